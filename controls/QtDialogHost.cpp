@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -42,26 +43,39 @@ std::u16string u16s(const QString& text) {
 // Tree images: 0 a folder, 1 a call nobody answered, 2 an answered call; others none.
 QIcon treeImage(int image) {
     static QIcon images[3];
+    static const char* const names[3] = {"tree-folder", "tree-unanswered", "tree-answered"};
     if (image < 0 || image > 2)
         return {};
-    if (images[image].isNull()) {
-        QPixmap pixmap(16, 14);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (image == 0) {
-            painter.setBrush(QColor(230, 190, 90));
-            painter.setPen(QColor(150, 110, 30));
-            painter.drawRect(1, 3, 13, 9);
-            painter.drawRect(1, 1, 6, 2);
-        } else {
-            painter.setBrush(image == 1 ? QColor(200, 60, 60) : QColor(60, 160, 80));
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(3, 2, 10, 10);
-        }
-        images[image] = QIcon(pixmap);
-    }
+    if (images[image].isNull())
+        images[image] = QIcon(skin::image(QLatin1String(names[image]), QSize(16, 14)));
     return images[image];
+}
+
+// `text` with every line wider than `pixels` broken, at its last space that fits where there is one.
+// Spaces at a line's end hang over the edge, as in any text layout.
+QString wrapLines(const QString& text, const QFontMetrics& metrics, int pixels) {
+    if (pixels <= 0)
+        return text;
+    const auto inked = [](const QString& line) {
+        int end = line.size();
+        while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return line.left(end);
+    };
+    QStringList out;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (metrics.horizontalAdvance(inked(line)) > pixels) {
+            int fits = 1;
+            while (fits < line.size() && metrics.horizontalAdvance(line.left(fits + 1)) <= pixels)
+                ++fits;
+            const int space = line.lastIndexOf(QLatin1Char(' '), fits);
+            const int cut = space > 0 ? space : fits;
+            out << line.left(cut);
+            line = line.mid(space > 0 ? cut + 1 : cut);
+        }
+        out << line;
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 KeyPress translate(const QKeyEvent* event) {
@@ -192,6 +206,8 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
             QStringLiteral("QToolTip { background-color: rgb(220, 220, 220); color: #1c2430; }"));
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, id] { logic_.onTreeActivated(id); });
         connect(tree, &QTreeWidget::itemClicked, this, [this, id] { logic_.onCommand(id); });
+        tree->viewport()->setProperty("treeId", id);
+        tree->viewport()->installEventFilter(this);
         return tree;
     }
     case K::Radio: {
@@ -580,13 +596,35 @@ void QtDialogHost::treeRemove(int /*id*/, int item) {
     }
 }
 
-void QtDialogHost::treeSetTooltip(int /*id*/, int item, std::u16string_view tip, std::u16string_view title) {
+void QtDialogHost::treeSetTooltip(int id, int item, std::u16string_view tip, std::u16string_view title) {
+    if (QTreeWidgetItem* found = treeItems_.value(item)) {
+        found->setData(0, TipRole, qs(tip));
+        found->setData(0, TipTitleRole, qs(title));
+        showTooltip(id, found);
+    }
+}
+
+void QtDialogHost::showTooltip(int id, QTreeWidgetItem* item) {
     // Detail texts line up with spaces and line feeds: keep every one of them.
-    if (QTreeWidgetItem* found = treeItems_.value(item))
-        found->setToolTip(
-            0,
-            QStringLiteral("<p style='white-space:pre'><b>\u24d8 %1</b></p>").arg(qs(title).toHtmlEscaped()) +
-                Qt::convertFromPlainText(qs(tip), Qt::WhiteSpacePre));
+    const QFont bold = [] {
+        QFont font = QToolTip::font();
+        font.setBold(true);
+        return font;
+    }();
+    const int width = tooltipWidths_.value(id);
+    const QString title = wrapLines(QStringLiteral("\u24d8 ") + item->data(0, TipTitleRole).toString(),
+                                    QFontMetrics(bold), width);
+    const QString tip = wrapLines(item->data(0, TipRole).toString(), QFontMetrics(QToolTip::font()), width);
+    item->setToolTip(0,
+                     QStringLiteral("<p style='white-space:pre'><b>%1</b></p>").arg(title.toHtmlEscaped()) +
+                         Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+}
+
+void QtDialogHost::treeSetTooltipWidth(int id, int pixels) {
+    tooltipWidths_.insert(id, pixels);
+    for (QTreeWidgetItem* item : std::as_const(treeItems_))
+        if (item->treeWidget() == tree(id) && !item->data(0, TipRole).isNull())
+            showTooltip(id, item);
 }
 
 std::u16string QtDialogHost::treeLabel(int /*id*/, int item) const {
@@ -656,6 +694,11 @@ bool QtDialogHost::forwardKey(QKeyEvent* event) {
 }
 
 bool QtDialogHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (const int treeId = watched->property("treeId").toInt())
+            logic_.onTreePressed(treeId);
+    }
     if (event->type() == QEvent::KeyPress && forwardKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);

@@ -48,9 +48,27 @@ QDialog[dialog="319"] QLabel[skin="caption"], QDialog[dialog="319"] QCheckBox { 
 QDialog[dialog="319"] QLabel[skin="status-centred"] { font: 14px "Arial Black"; }
 QDialog[dialog="225"] QCheckBox { background: #cccccc; color: #1c2430; padding: 0 4px; }
 QDialog[dialog="225"] QLineEdit#c1122 { background: #ffffff; }
-QDialog[dialog="134"] { background: #ffffff; }
 QDialog[dialog="134"] QCheckBox, QDialog[dialog="134"] QLabel { color: #1c2430; font: 13px "DejaVu Sans"; }
 QDialog[dialog="134"] QLabel[skin="group"] { font: bold 13px "DejaVu Sans"; }
+QDialog[dialog="134"] QTreeWidget { border: none; background: transparent; color: #1c2430; font: 13px "DejaVu Sans"; }
+QDialog[dialog="187"] QLabel, QDialog[dialog="187"] QRadioButton { color: #1c2430; font: 12px "DejaVu Sans"; background: transparent; }
+QDialog[dialog="187"] QGroupBox { color: #2f5b86; font: bold 12px "DejaVu Sans"; border: none; margin-top: 4px; }
+QDialog[dialog="187"] QGroupBox::title { subcontrol-origin: margin; left: 6px; top: -2px; }
+QDialog[dialog="134"] QLabel[skin="title"], QDialog[dialog="187"] QLabel[skin="title"] {
+    color: #e8eef8; font: bold 14px "DejaVu Sans";
+}
+QDialog[dialog="181"] QTreeWidget, QDialog[dialog="186"] QTreeWidget {
+    border: none; background: transparent; color: #e8eef8; font: 12px "DejaVu Sans";
+    selection-background-color: #2f5b86; selection-color: #ffffff; outline: 0;
+}
+QDialog[dialog="181"] QTreeWidget::item, QDialog[dialog="186"] QTreeWidget::item { padding: 2px 0; }
+QDialog[dialog="181"] QTreeWidget::item:hover, QDialog[dialog="186"] QTreeWidget::item:hover { background: #1a2a44; }
+QDialog[dialog="181"] QTreeWidget::item:selected, QDialog[dialog="186"] QTreeWidget::item:selected { background: #2f5b86; color: #ffffff; }
+QDialog[dialog="186"] QLabel#c1121 { font: 900 14px "Arial Black"; color: #e8eef8; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: #3d5277; border-radius: 3px; min-height: 24px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 QLabel { color: #e8eef8; background: transparent; }
 QDialog[skinned="false"] QLabel { color: #1c2430; }
 QLabel[skin="number"] { font: bold 20px "DejaVu Sans"; color: #ffffff; }

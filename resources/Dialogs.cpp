@@ -108,9 +108,10 @@ constexpr std::array loginControls{
 // The settings window holds its one page, the general options (dialog 138), in
 // the page area right of the tree; the page's controls keep their own ids.
 constexpr int IdStatic = -1;
-constexpr int PageX = 197, PageY = 3;
+constexpr int PageX = 197, PageY = 33;
 constexpr std::array settingsControls{
-    ControlTemplate{SettingsTree, K::Tree, 6, 5, 182, 385, u"", ""},
+    ControlTemplate{-20, K::Label, 40, 7, 300, 18, u"Settings", "title"},
+    ControlTemplate{SettingsTree, K::Tree, 6, 35, 182, 379, u"", ""},
     ControlTemplate{SettingsPageArea, K::Label, PageX, PageY, 387, 387, u"", ""},
     ControlTemplate{IdStatic, K::Label, PageX + 12, PageY + 10, 300, 18, u"Basic Options", "group"},
     ControlTemplate{OptAlwaysOnTop, K::CheckBox, PageX + 24, PageY + 32, 340, 20,
@@ -137,7 +138,7 @@ constexpr std::array settingsControls{
 };
 
 constexpr std::array sipLoginControls{
-    ControlTemplate{SipBackground, K::Picture, 0, 0, 300, 290, u"", "login-background"},
+    ControlTemplate{SipBackground, K::Picture, 0, 0, 300, 290, u"", "sip-background"},
     ControlTemplate{SipDomainCaption, K::Label, 20, 62, 110, 20, u"SIP IP /Domain", "caption"},
     ControlTemplate{SipDomainEdit, K::Edit, 134, 62, 146, 22, u"", ""},
     ControlTemplate{SipPhoneIdCaption, K::Label, 20, 96, 110, 20, u"Phone Id", "caption"},
@@ -178,47 +179,49 @@ constexpr std::array contactsControls{
 };
 
 constexpr std::array contactPropertiesControls{
-    ControlTemplate{-1, K::Group, 8, 6, 388, 186, u"Enter Details", ""},
-    ControlTemplate{-2, K::Label, 18, 28, 86, 22, u"Name", ""},
-    ControlTemplate{ContactNameEdit, K::Edit, 106, 28, 282, 22, u"", ""},
-    ControlTemplate{-3, K::Label, 18, 54, 86, 22, u"Nick Name", ""},
-    ControlTemplate{ContactNickNameEdit, K::Edit, 106, 54, 282, 22, u"", ""},
-    ControlTemplate{-4, K::Label, 18, 80, 86, 22, u"Address", ""},
-    ControlTemplate{ContactAddressEdit, K::Edit, 106, 80, 282, 22, u"", ""},
-    ControlTemplate{ContactHomeRadio, K::Radio, 106, 104, 80, 20, u"Home", ""},
-    ControlTemplate{ContactOfficeRadio, K::Radio, 196, 104, 80, 20, u"Office", ""},
-    ControlTemplate{-5, K::Label, 18, 130, 86, 22, u"City", ""},
-    ControlTemplate{ContactCityEdit, K::Edit, 106, 130, 100, 22, u"", ""},
-    ControlTemplate{-6, K::Label, 214, 130, 76, 22, u"State", ""},
-    ControlTemplate{ContactStateEdit, K::Edit, 292, 130, 96, 22, u"", ""},
-    ControlTemplate{-7, K::Label, 18, 158, 86, 22, u"Country", ""},
-    ControlTemplate{ContactCountryEdit, K::Edit, 106, 158, 100, 22, u"", ""},
-    ControlTemplate{-8, K::Label, 214, 158, 76, 22, u"Pin Code", ""},
-    ControlTemplate{ContactPinCodeEdit, K::Edit, 292, 158, 96, 22, u"", ""},
-    ControlTemplate{-9, K::Group, 8, 198, 388, 116, u"Contact Methods", ""},
-    ControlTemplate{-10, K::Label, 18, 220, 70, 22, u"Phone", ""},
-    ControlTemplate{ContactPhoneEdit, K::Edit, 90, 220, 116, 22, u"", ""},
-    ControlTemplate{-11, K::Label, 214, 220, 76, 22, u"Pager", ""},
-    ControlTemplate{ContactPagerEdit, K::Edit, 292, 220, 96, 22, u"", ""},
-    ControlTemplate{-12, K::Label, 18, 248, 70, 22, u"Mobile", ""},
-    ControlTemplate{ContactMobileEdit, K::Edit, 90, 248, 116, 22, u"", ""},
-    ControlTemplate{-13, K::Label, 214, 248, 76, 22, u"Fax", ""},
-    ControlTemplate{ContactFaxEdit, K::Edit, 292, 248, 96, 22, u"", ""},
-    ControlTemplate{-14, K::Label, 18, 276, 70, 22, u"Email", ""},
-    ControlTemplate{ContactEmailEdit, K::Edit, 90, 276, 298, 22, u"", ""},
-    ControlTemplate{ContactOk, K::Button, 224, 324, 80, 28, u"OK", ""},
-    ControlTemplate{ContactCancel, K::Button, 314, 324, 80, 28, u"Cancel", ""},
+    ControlTemplate{-20, K::Label, 40, 7, 300, 18, u"Contact", "title"},
+    ControlTemplate{-1, K::Group, 8, 36, 388, 186, u"Enter Details", ""},
+    ControlTemplate{-2, K::Label, 18, 58, 86, 22, u"Name", ""},
+    ControlTemplate{ContactNameEdit, K::Edit, 106, 58, 282, 22, u"", ""},
+    ControlTemplate{-3, K::Label, 18, 84, 86, 22, u"Nick Name", ""},
+    ControlTemplate{ContactNickNameEdit, K::Edit, 106, 84, 282, 22, u"", ""},
+    ControlTemplate{-4, K::Label, 18, 110, 86, 22, u"Address", ""},
+    ControlTemplate{ContactAddressEdit, K::Edit, 106, 110, 282, 22, u"", ""},
+    ControlTemplate{ContactHomeRadio, K::Radio, 106, 134, 80, 20, u"Home", ""},
+    ControlTemplate{ContactOfficeRadio, K::Radio, 196, 134, 80, 20, u"Office", ""},
+    ControlTemplate{-5, K::Label, 18, 160, 86, 22, u"City", ""},
+    ControlTemplate{ContactCityEdit, K::Edit, 106, 160, 100, 22, u"", ""},
+    ControlTemplate{-6, K::Label, 214, 160, 76, 22, u"State", ""},
+    ControlTemplate{ContactStateEdit, K::Edit, 292, 160, 96, 22, u"", ""},
+    ControlTemplate{-7, K::Label, 18, 188, 86, 22, u"Country", ""},
+    ControlTemplate{ContactCountryEdit, K::Edit, 106, 188, 100, 22, u"", ""},
+    ControlTemplate{-8, K::Label, 214, 188, 76, 22, u"Pin Code", ""},
+    ControlTemplate{ContactPinCodeEdit, K::Edit, 292, 188, 96, 22, u"", ""},
+    ControlTemplate{-9, K::Group, 8, 228, 388, 116, u"Contact Methods", ""},
+    ControlTemplate{-10, K::Label, 18, 250, 70, 22, u"Phone", ""},
+    ControlTemplate{ContactPhoneEdit, K::Edit, 90, 250, 116, 22, u"", ""},
+    ControlTemplate{-11, K::Label, 214, 250, 76, 22, u"Pager", ""},
+    ControlTemplate{ContactPagerEdit, K::Edit, 292, 250, 96, 22, u"", ""},
+    ControlTemplate{-12, K::Label, 18, 278, 70, 22, u"Mobile", ""},
+    ControlTemplate{ContactMobileEdit, K::Edit, 90, 278, 116, 22, u"", ""},
+    ControlTemplate{-13, K::Label, 214, 278, 76, 22, u"Fax", ""},
+    ControlTemplate{ContactFaxEdit, K::Edit, 292, 278, 96, 22, u"", ""},
+    ControlTemplate{-14, K::Label, 18, 306, 70, 22, u"Email", ""},
+    ControlTemplate{ContactEmailEdit, K::Edit, 90, 306, 298, 22, u"", ""},
+    ControlTemplate{ContactOk, K::Button, 224, 354, 80, 28, u"OK", "call"},
+    ControlTemplate{ContactCancel, K::Button, 314, 354, 80, 28, u"Cancel", "tool"},
 };
 
 constexpr std::array dialogs{
     DialogTemplate{DlgAbout, u"About Ringlark", 330, 110, "", aboutControls},
     DialogTemplate{DlgMain, u"Ringlark", 247, 486, "main-skin", mainControls},
     DialogTemplate{DlgLogin, u"Ringlark Login", 300, 260, "login-background", loginControls},
-    DialogTemplate{DlgRecentCalls, u"Recent Calls", 247, 486, "", recentCallsControls},
-    DialogTemplate{DlgContacts, u"Contacts", 247, 486, "", contactsControls},
-    DialogTemplate{DlgContactProperties, u"Contact", 404, 362, "", contactPropertiesControls},
-    DialogTemplate{DlgSettings, u"Settings", 585, 392, "", settingsControls},
-    DialogTemplate{DlgSipLogin, u"SIP Account", 300, 290, "login-background", sipLoginControls},
+    DialogTemplate{DlgRecentCalls, u"Recent Calls", 247, 486, "calls-background", recentCallsControls},
+    DialogTemplate{DlgContacts, u"Contacts", 247, 486, "contacts-background", contactsControls},
+    DialogTemplate{DlgContactProperties, u"Contact", 404, 392, "details-background",
+                   contactPropertiesControls},
+    DialogTemplate{DlgSettings, u"Settings", 585, 422, "settings-background", settingsControls},
+    DialogTemplate{DlgSipLogin, u"SIP Account", 300, 290, "sip-background", sipLoginControls},
 };
 
 constexpr std::array mainMenuItems{

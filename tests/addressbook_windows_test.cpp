@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -117,6 +118,7 @@ class AddressBookWindowsTest : public QObject {
     void contactIsAddedFoundAndCalled();
     void missedCallIsCalledBack();
     void windowsRenderForReview();
+    void panelsAreSkinnedDockAndClose();
 };
 
 void AddressBookWindowsTest::contactIsAddedFoundAndCalled() {
@@ -255,6 +257,72 @@ void AddressBookWindowsTest::windowsRenderForReview() {
     });
     main.contactsPanel().onCommand(CmdEditContact);
     QVERIFY(rendered);
+}
+
+// Both panels are borderless, cut to their artwork, docked beside the main
+// window, and closed by their own button; a press into the tree starts at
+// its first item; the contacts' tips stay narrow.
+void AddressBookWindowsTest::panelsAreSkinnedDockAndClose() {
+    RealMain program;
+    ContactStore store;
+    for (auto name : {u"Zoe", u"Maximilian Alexander Featherstonehaugh", u"Al"}) {
+        ContactRecord c;
+        c[FieldName] = name;
+        c[FieldMobile] = u"0044207946001800";
+        store.AddContact(c);
+    }
+    program.files.save(ContactFileName, store.write(), false);
+    program.open();
+    QtDialogHost& main = *program.host;
+
+    struct Case {
+        int opener, dialog, tree, reopen;
+        int dx; // where the panel stands, from the main window's left edge
+    };
+    for (const Case& c : {Case{Contacts, DlgContacts, ContactsTree, ShowContactsArrow, 247},
+                          Case{RecentCalls, DlgRecentCalls, CallsTree, ShowCallsArrow, -247}}) {
+        click(&main, c.opener);
+        QtDialogHost* panel = windowOf(c.dialog);
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(panel->size(), QSize(247, 486));
+        QVERIFY2(!panel->mask().isEmpty() && !panel->mask().contains(QPoint(0, 0)) &&
+                     panel->mask().contains(QPoint(123, 243)),
+                 "cut to the rounded artwork");
+        QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 0));
+        QVERIFY(!main.isVisible(c.reopen));
+
+        QTreeWidget* tree = treeOf(panel, c.tree);
+        QVERIFY(tree->topLevelItemCount() > 0);
+        QVERIFY(tree->selectedItems().isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(0)});
+
+        click(panel, Close);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(main.isVisible(c.reopen));
+        panel->move(panel->pos() + QPoint(0, 30));
+        click(&main, c.reopen); // the arrow brings it back where it was left
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 30));
+        click(panel, Close);
+    }
+
+    QTreeWidget* tree = treeOf(windowOf(DlgContacts), ContactsTree);
+    QFont bold = QToolTip::font();
+    bold.setBold(true);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTextDocument tip;
+        tip.setHtml(tree->topLevelItem(i)->toolTip(0));
+        const QStringList lines = tip.toPlainText().split('\n');
+        QVERIFY(lines.size() > 1);
+        for (const QString& line : lines)
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(line.trimmed()) <= 200, qPrintable(line));
+    }
+    QTextDocument longName;
+    longName.setHtml(tree->topLevelItem(1)->toolTip(0));
+    QVERIFY2(longName.toPlainText().simplified().contains("Maximilian Alexander Featherstonehaugh"),
+             "a long name is broken, not cut");
 }
 
 QTEST_MAIN(AddressBookWindowsTest)
