@@ -1,6 +1,8 @@
 #include "QtDialogHost.h"
 
 #include "QtBitmapSlider.h"
+#include "QtButtonST.h"
+#include "QtCoolBtn.h"
 #include "QtMessages.h"
 #include "Skin.h"
 
@@ -49,33 +51,6 @@ QIcon treeImage(int image) {
     if (images[image].isNull())
         images[image] = QIcon(skin::image(QLatin1String(names[image]), QSize(16, 14)));
     return images[image];
-}
-
-// `text` with every line wider than `pixels` broken, at its last space that fits where there is one.
-// Spaces at a line's end hang over the edge, as in any text layout.
-QString wrapLines(const QString& text, const QFontMetrics& metrics, int pixels) {
-    if (pixels <= 0)
-        return text;
-    const auto inked = [](const QString& line) {
-        int end = line.size();
-        while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
-            --end;
-        return line.left(end);
-    };
-    QStringList out;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        while (metrics.horizontalAdvance(inked(line)) > pixels) {
-            int fits = 1;
-            while (fits < line.size() && metrics.horizontalAdvance(line.left(fits + 1)) <= pixels)
-                ++fits;
-            const int space = line.lastIndexOf(QLatin1Char(' '), fits);
-            const int cut = space > 0 ? space : fits;
-            out << line.left(cut);
-            line = line.mid(space > 0 ? cut + 1 : cut);
-        }
-        out << line;
-    }
-    return out.join(QLatin1Char('\n'));
 }
 
 KeyPress translate(const QKeyEvent* event) {
@@ -168,11 +143,20 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
     switch (control.kind) {
     case K::Button:
     case K::CheckButton: {
-        auto* button = new QPushButton(text, this);
-        button->setCheckable(control.kind == K::CheckButton);
+        auto* button = new QtButtonST(text, this);
+        button->setCheckStyle(control.kind == K::CheckButton);
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
+        showFace(button, control.image, {});
         connect(button, &QPushButton::clicked, this, [this, id] { logic_.onCommand(id); });
+        return button;
+    }
+    case K::SplitButton: {
+        auto* button = new QtCoolBtn(text, control.mode, this);
+        button->setAutoDefault(false);
+        // The window's own command for the button opens its menu, greyed as the window wants it.
+        button->onMenu = [this, id](int, QPoint) { logic_.onCommand(id); };
+        button->onCommand = [this, id] { logic_.onCommand(id); };
         return button;
     }
     case K::CheckBox: {
@@ -342,7 +326,22 @@ void QtDialogHost::setTooltip(int id, std::u16string_view tip) {
     }
 }
 
+void QtDialogHost::showFace(QtButtonST* button, std::string_view image, std::string_view face) {
+    // Buttons with artwork of their own show it lit while on, dimmed while off.
+    const QString base = QStringLiteral("face-") + QString::fromLatin1(image.data(), int(image.size()));
+    const QString faced = base + QLatin1Char('-') + QString::fromLatin1(face.data(), int(face.size()));
+    QImage art = skin::image(faced, QSize(16, 16)).toImage();
+    if (art.isNull())
+        art = skin::image(base, QSize(16, 16)).toImage();
+    if (!art.isNull())
+        button->setBitmaps(art, QColor(255, 0, 255), QtButtonST::Copy::Darkened);
+}
+
 void QtDialogHost::setFace(int id, std::string_view face) {
+    if (auto* button = dynamic_cast<QtButtonST*>(control(id)))
+        for (const auto& c : dialog_.controls)
+            if (c.id == id)
+                showFace(button, c.image, face);
     if (QWidget* widget = control(id)) {
         widget->setProperty("face", QString::fromLatin1(face.data(), int(face.size())));
         widget->style()->unpolish(widget);
@@ -400,7 +399,7 @@ int QtDialogHost::popupMenu(int menuId, int x, int y) {
         if (item.command == 0)
             menu.addSeparator();
         else {
-            QAction* action = menu.addAction(qs(item.text));
+            QAction* action = menu.addAction(skin::menuImage(item.command), qs(item.text));
             action->setData(item.command);
             action->setEnabled(!greyedCommands_.value(menuId).contains(item.command));
         }
@@ -612,9 +611,10 @@ void QtDialogHost::showTooltip(int id, QTreeWidgetItem* item) {
         return font;
     }();
     const int width = tooltipWidths_.value(id);
-    const QString title = wrapLines(QStringLiteral("\u24d8 ") + item->data(0, TipTitleRole).toString(),
-                                    QFontMetrics(bold), width);
-    const QString tip = wrapLines(item->data(0, TipRole).toString(), QFontMetrics(QToolTip::font()), width);
+    const QString title = skin::wrapLines(QStringLiteral("\u24d8 ") + item->data(0, TipTitleRole).toString(),
+                                          QFontMetrics(bold), width);
+    const QString tip =
+        skin::wrapLines(item->data(0, TipRole).toString(), QFontMetrics(QToolTip::font()), width);
     item->setToolTip(0,
                      QStringLiteral("<p style='white-space:pre'><b>%1</b></p>").arg(title.toHtmlEscaped()) +
                          Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));

@@ -9,6 +9,7 @@
 #include <QSet>
 
 class QEventLoop;
+class QtButtonST;
 class QLabel;
 class QSystemTrayIcon;
 class QTimer;
@@ -108,6 +109,7 @@ class QtDialogHost : public QDialog, public WindowPort {
     void build();
     QWidget* makeControl(const res::ControlTemplate& control);
     void animateBusy(QLabel* picture);
+    void showFace(QtButtonST* button, std::string_view image, std::string_view face);
     bool forwardKey(QKeyEvent* event);
 
     const res::DialogTemplate& dialog_;

@@ -1,8 +1,14 @@
 #include "Skin.h"
 
+#include "resources/ResourceIds.h"
+
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QSvgRenderer>
+
+#include <utility>
 
 // The artwork sits in a static library, whose resources the linker would
 // otherwise drop; registering them once by hand keeps them.
@@ -38,6 +44,51 @@ QIcon appIcon() {
         return rendered;
     }();
     return icon;
+}
+
+// `text` with every line wider than `pixels` broken, at its last space that fits where there is one.
+// Spaces at a line's end hang over the edge, as in any text layout.
+QString wrapLines(const QString& text, const QFontMetrics& metrics, int pixels) {
+    if (pixels <= 0)
+        return text;
+    const auto inked = [](const QString& line) {
+        int end = line.size();
+        while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return line.left(end);
+    };
+    QStringList out;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (metrics.horizontalAdvance(inked(line)) > pixels) {
+            int fits = 1;
+            while (fits < line.size() && metrics.horizontalAdvance(line.left(fits + 1)) <= pixels)
+                ++fits;
+            const int space = line.lastIndexOf(QLatin1Char(' '), fits);
+            const int cut = space > 0 ? space : fits;
+            out << line.left(cut);
+            line = line.mid(space > 0 ? cut + 1 : cut);
+        }
+        out << line;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QIcon menuImage(int command) {
+    static constexpr std::pair<int, const char*> pictures[] = {
+        {res::CmdCallBack, "menu-call"},
+        {res::CmdCallContact, "menu-call"},
+        {res::CmdAddContact, "menu-add"},
+        {res::CmdEditContact, "menu-edit"},
+        {res::CmdDeleteContact, "menu-delete"},
+        {res::CmdAccountLogin, "menu-login"},
+        {res::CmdFeedback, "menu-feedback"},
+        {res::CmdAbout, "menu-about"},
+        {res::CmdExit, "menu-exit"},
+    };
+    for (const auto& [id, name] : pictures)
+        if (id == command)
+            return QIcon(image(QLatin1String(name), QSize(16, 16)));
+    return {};
 }
 
 QString styleSheet() {
@@ -95,6 +146,12 @@ QPushButton[skin="end"] {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d65050, stop:1 #a53434);
 }
 QPushButton[skin="tool"] { font: 10px "DejaVu Sans"; border-radius: 5px; }
+QPushButton[skin="line"], QPushButton[skin="hold"], QPushButton[skin="record"], QPushButton[skin="transfer"],
+QPushButton[skin="conference"], QPushButton[skin="auto-answer"], QPushButton[skin="dnd"] {
+    font: 10px "DejaVu Sans"; border-radius: 5px; text-align: left; padding-left: 3px;
+}
+QDialog[dialog="181"] QPushButton[skin="tool"], QDialog[dialog="186"] QPushButton[skin="tool"] { font: 12px "DejaVu Sans"; }
+QPushButton[face="recording"] { background: #a53434; }
 QPushButton[skin="minimize"], QPushButton[skin="close"] {
     border: none; border-radius: 10px; font: bold 12px "DejaVu Sans"; background: #34425c;
 }

@@ -52,14 +52,14 @@ constexpr std::array mainControls{
     ControlTemplate{Line1 + 3, K::CheckButton, Out, 96, 60, 20, u"Line 4", "line"},
     ControlTemplate{Line5, K::CheckButton, Out, 120, 60, 20, u"Line 5", "line"},
     ControlTemplate{Line6, K::CheckButton, Out, 144, 60, 20, u"Line 6", "line"},
-    ControlTemplate{Hold, K::CheckButton, Out, 168, 60, 20, u"Hold", "tool"},
-    ControlTemplate{Record, K::CheckButton, Out, 192, 60, 20, u"Record", "tool"},
-    ControlTemplate{AutoAnswer, K::CheckButton, Out, 216, 60, 20, u"Auto", "tool"},
-    ControlTemplate{DoNotDisturb, K::CheckButton, Out, 240, 60, 20, u"DND", "tool"},
+    ControlTemplate{Hold, K::CheckButton, Out, 168, 60, 20, u"Hold", "hold"},
+    ControlTemplate{Record, K::CheckButton, Out, 192, 60, 20, u"Record", "record"},
+    ControlTemplate{AutoAnswer, K::CheckButton, Out, 216, 60, 20, u"Auto", "auto-answer"},
+    ControlTemplate{DoNotDisturb, K::CheckButton, Out, 240, 60, 20, u"DND", "dnd"},
     ControlTemplate{AutoConference, K::CheckButton, Out, 264, 60, 20, u"AutoConf", "tool"},
     ControlTemplate{TransferHidden, K::Button, Out, 288, 60, 20, u"Transfer", "tool"},
-    ControlTemplate{Transfer, K::CheckButton, Out, 312, 60, 20, u"Transfer", "tool"},
-    ControlTemplate{Conference, K::CheckButton, Out, 336, 60, 20, u"Conference", "tool"},
+    ControlTemplate{Transfer, K::CheckButton, Out, 312, 60, 20, u"Transfer", "transfer"},
+    ControlTemplate{Conference, K::CheckButton, Out, 336, 60, 20, u"Conference", "conference"},
     ControlTemplate{Redial, K::Button, Out, 360, 60, 20, u"Redial", "tool"},
     ControlTemplate{Clear, K::Button, Out, 384, 60, 20, u"Clear", "tool"},
     ControlTemplate{Play, K::Button, Out, 408, 60, 20, u"Play", "tool"},
@@ -160,7 +160,7 @@ constexpr std::array recentCallsControls{
     ControlTemplate{-1, K::Label, 14, 10, 176, 18, u"Recent Calls", "status"},
     ControlTemplate{Close, K::Button, 218, 8, 20, 20, u"x", "close"},
     ControlTemplate{CallsTree, K::Tree, 10, 36, 227, 390, u"", ""},
-    ControlTemplate{CallsMenuButton, K::Button, 10, 436, 100, 30, u"Calls \u25be", "tool"},
+    ControlTemplate{CallsMenuButton, K::SplitButton, 10, 436, 100, 30, u"Calls", "tool", 2},
     ControlTemplate{CallsHiddenClose, K::Button, Out, 10, 40, 20, u"", "tool"},
     ControlTemplate{PanelDetach, K::Button, Out, 40, 40, 20, u"Detach", "tool"},
     ControlTemplate{PanelReattach, K::Button, Out, 70, 40, 20, u"Reattach", "tool"},
@@ -172,7 +172,7 @@ constexpr std::array contactsControls{
     ControlTemplate{ContactSearchCaption, K::Label, 10, 40, 50, 22, u"Name", ""},
     ControlTemplate{ContactSearchEdit, K::Edit, 60, 40, 177, 22, u"", ""},
     ControlTemplate{ContactsTree, K::Tree, 10, 70, 227, 356, u"", ""},
-    ControlTemplate{ContactsMenuButton, K::Button, 10, 436, 100, 30, u"Options \u25be", "tool"},
+    ControlTemplate{ContactsMenuButton, K::SplitButton, 10, 436, 100, 30, u"Options", "tool", 3},
     ControlTemplate{ContactsHiddenClose, K::Button, Out, 10, 40, 20, u"", "tool"},
     ControlTemplate{PanelDetach, K::Button, Out, 40, 40, 20, u"Detach", "tool"},
     ControlTemplate{PanelReattach, K::Button, Out, 70, 40, 20, u"Reattach", "tool"},
@@ -241,7 +241,9 @@ constexpr std::array contactsMenuItems{
     MenuItem{CmdEditContact, u"Edit..."},           MenuItem{CmdDeleteContact, u"Delete"},
 };
 
-constexpr std::array menus{MenuTemplate{MenuMain, mainMenuItems},
+constexpr std::array<MenuItem, 0> noMenuItems{};
+
+constexpr std::array menus{MenuTemplate{MenuMain, mainMenuItems}, MenuTemplate{MenuNone, noMenuItems},
                            MenuTemplate{MenuRecentCalls, recentCallsMenuItems},
                            MenuTemplate{MenuContacts, contactsMenuItems}};
 
