@@ -3,7 +3,9 @@
 #include "QtBitmapSlider.h"
 #include "QtButtonST.h"
 #include "QtCoolBtn.h"
+#include "QtCustomEdit.h"
 #include "QtMessages.h"
+#include "QtZUBLabel.h"
 #include "Skin.h"
 
 #include <QAbstractButton>
@@ -166,7 +168,7 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
     }
     case K::Edit:
     case K::PasswordEdit: {
-        auto* edit = new QLineEdit(text, this);
+        auto* edit = new QtCustomEdit(text, this);
         if (control.kind == K::PasswordEdit)
             edit->setEchoMode(QLineEdit::Password);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { logic_.onEditChanged(id); });
@@ -218,10 +220,10 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
     case K::Web:
         break;
     }
-    auto* label = new QLabel(this);
+    auto* label = new QtZUBLabel(this);
     // Labels show operator replies and file contents: never as markup, which could load files.
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setLabelText(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents); // presses reach the window body
     return label;
 }
@@ -264,7 +266,9 @@ int QtDialogHost::runModal() {
 
 void QtDialogHost::setText(int id, std::u16string_view text) {
     QWidget* widget = control(id);
-    if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto* skinned = dynamic_cast<QtZUBLabel*>(widget))
+        skinned->setLabelText(qs(text));
+    else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(qs(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setText(qs(text));

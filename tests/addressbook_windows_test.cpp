@@ -308,6 +308,11 @@ void AddressBookWindowsTest::panelsAreSkinnedDockAndClose() {
         click(panel, Close);
     }
 
+    // The Name caption asks for a heavy face; where it is not installed, a bold one stands in.
+    const QFontInfo caption(windowOf(DlgContacts)->control(ContactSearchCaption)->font());
+    QCOMPARE(caption.pixelSize(), 14);
+    QVERIFY(caption.weight() >= QFont::Bold || caption.bold());
+
     QTreeWidget* tree = treeOf(windowOf(DlgContacts), ContactsTree);
     QFont bold = QToolTip::font();
     bold.setBold(true);

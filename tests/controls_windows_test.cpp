@@ -13,6 +13,7 @@
 #include "support/RealMainWindow.h"
 
 #include <QMenu>
+#include <QScreen>
 #include <QToolTip>
 #include <QtTest>
 
@@ -157,6 +158,26 @@ class ControlsWindowsTest : public QObject {
         QVERIFY(lines.size() > 1);
         for (const QString& line : lines)
             QVERIFY(QFontMetrics(QToolTip::font()).horizontalAdvance(line) <= 400);
+    }
+
+    void aLabelOverArtworkLeavesNoTraceOfItsOldText() {
+        Commands logic;
+        QtDialogHost host(*findDialog(DlgMain), logic);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QRect under = host.control(StatusLabel)->geometry();
+        // What the screen shows of the window, after every pending repaint.
+        auto onScreen = [&] {
+            QApplication::processEvents();
+            return host.screen()->grabWindow(host.winId()).toImage().copy(under);
+        };
+        host.setText(StatusLabel, u"");
+        const QImage bare = onScreen();
+        host.setText(StatusLabel, u"WWWWWWWWWWWWWWWWWWWW");
+        QVERIFY(onScreen() != bare);
+        host.setText(StatusLabel, u"");
+        QCOMPARE(onScreen(), bare);
+        QVERIFY2(!host.control(StatusLabel)->autoFillBackground(), "the artwork shows through");
     }
 
     void thePanelsSplitButtonsOpenTheirModesMenuWithImages() {
