@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "platform/DataFolder.h"
 #include "support/Fakes.h"
+#include "support/SampleAddressBook.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -203,34 +204,10 @@ void AddressBookWindowsTest::missedCallIsCalledBack() {
 // A dozen contacts, a few calls of each kind, and the details window.
 void AddressBookWindowsTest::windowsRenderForReview() {
     RealMain program;
-    ContactStore store;
-    const char16_t* names[] = {u"Ann Baker", u"andy Cole", u"Anna Diaz", u"Bob Evans",
-                               u"Carla Fox", u"Dev Gupta", u"Eve Hart",  u"Femi Ito",
-                               u"Gus Jones", u"Hana Kim",  u"Ivan Lund", u"Jo Moss"};
-    int n = 0;
-    for (const char16_t* name : names) {
-        ContactRecord c;
-        c[FieldName] = name;
-        c[FieldAddressType] = u"HA";
-        (n % 3 == 0   ? c[FieldMobile]
-         : n % 3 == 1 ? c[FieldPhone]
-                      : c[FieldPager]) = u16(std::to_string(5550100 + n));
-        store.AddContact(c);
-        ++n;
-    }
-    program.files.save(ContactFileName, store.write(), false);
+    program.files.save(ContactFileName, sample::dozenContacts().write(), false);
     program.open();
     auto& main = *program.main;
-    auto& records = main.serverCalls;
-    records.records[0] = {u"2001", u"2026-12-10", u"09:12", u"00:02:10"};
-    records.records[1] = {u"2002", u"2026-12-10", u"11:40", u""};
-    records.records[2] = {u"2003", u"2026-12-11", u"08:05", u"00:00:45"};
-    records.count = 3;
-    for (auto number : {u"5550111", u"5550112"})
-        main.AddRecentCall(number, u"00:03:21", u'R');
-    for (auto number : {u"5550121", u"5550122", u"5550123"})
-        main.AddRecentCall(number, u"", u'M');
-    main.BuildRecentCallsTree();
+    sample::callsOfEachKind(main);
 
     const QString folder = QStringLiteral(WINDOWS_FOLDER);
     QDir().mkpath(folder);
