@@ -7,6 +7,7 @@
 // The call controls that lie outside the main window's visible area are
 // drawn on a sheet of their own for each state.
 #include "controls/QtDialogHost.h"
+#include "controls/Skin.h"
 #include "resources/ResourceIds.h"
 #include "support/CallStates.h"
 #include "support/RealMainWindow.h"
@@ -131,6 +132,23 @@ QPixmap outsideControls(QtDialogHost& main) {
     return out;
 }
 
+// The program's icon at the sizes the tray and the window lists use, on a dark and a light ground.
+QPixmap icons() {
+    const int sizes[] = {16, 22, 24, 32, 48, 64};
+    QPixmap out(8 + 72 * int(std::size(sizes)), 160);
+    out.fill(QColor(0x14, 0x1b, 0x2a));
+    QPainter painter(&out);
+    painter.fillRect(0, 80, out.width(), 80, QColor(0xf4, 0xf6, 0xfa));
+    int x = 8;
+    for (int size : sizes) {
+        const QPixmap icon = skin::appIcon().pixmap(size, size);
+        painter.drawPixmap(x + (64 - size) / 2, 8 + (64 - size) / 2, icon);
+        painter.drawPixmap(x + (64 - size) / 2, 88 + (64 - size) / 2, icon);
+        x += 72;
+    }
+    return out;
+}
+
 int renderStill(const QString& folder) {
     int failures = 0;
     for (const auto& dialog : res::allDialogs()) {
@@ -198,6 +216,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("windows");
     QDir().mkpath(folder);
-    const int failures = renderStill(folder) + renderBusy(folder);
+    const int failures =
+        renderStill(folder) + renderBusy(folder) + !save(icons(), folder + QStringLiteral("/icons.png"));
     return failures == 0 ? 0 : 1;
 }
