@@ -103,6 +103,14 @@ QDialog[dialog="134"] QCheckBox, QDialog[dialog="134"] QLabel { color: #1c2430; 
 QDialog[dialog="134"] QLabel[skin="group"] { font: bold 13px "DejaVu Sans"; }
 QDialog[dialog="134"] QTreeWidget { border: none; background: transparent; color: #1c2430; font: 13px "DejaVu Sans"; }
 QDialog[dialog="187"] QLabel, QDialog[dialog="187"] QRadioButton { color: #1c2430; font: 12px "DejaVu Sans"; background: transparent; }
+QDialog[dialog="187"] QLineEdit, QDialog[dialog="134"] QLineEdit { font: 13px "DejaVu Sans"; }
+QDialog[dialog="187"] QRadioButton::indicator {
+    width: 12px; height: 12px; border: 1px solid #5a6d92; border-radius: 7px; background: #ffffff;
+}
+QDialog[dialog="187"] QRadioButton::indicator:checked {
+    border-color: #2f5b86;
+    background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #2f5b86, stop:0.55 #2f5b86, stop:0.65 #ffffff, stop:1 #ffffff);
+}
 QDialog[dialog="187"] QGroupBox { color: #2f5b86; font: bold 12px "DejaVu Sans"; border: none; margin-top: 4px; }
 QDialog[dialog="187"] QGroupBox::title { subcontrol-origin: margin; left: 6px; top: -2px; }
 QDialog[dialog="134"] QLabel[skin="title"], QDialog[dialog="187"] QLabel[skin="title"] {
