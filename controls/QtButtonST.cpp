@@ -111,8 +111,19 @@ void QtButtonST::refresh() {
 
 void QtButtonST::setColour(CButtonST::ColourSlot slot, QColor colour, bool repaint) {
     rules_.setColour(slot, rgbOf(colour.rgb()));
-    // The slots become this button's own rules over the window's skin.
-    QString sheet;
+    applyOwnRules();
+    if (repaint)
+        update();
+}
+
+void QtButtonST::setOwnRules(const QString& rules) {
+    ownRules_ = rules;
+    applyOwnRules();
+}
+
+void QtButtonST::applyOwnRules() {
+    // The colour slots become this button's own rules over the window's skin.
+    QString sheet = ownRules_;
     const auto rule = [&](const char* state, CButtonST::ColourSlot back, CButtonST::ColourSlot fore) {
         QString body;
         if (rules_.colour(back))
@@ -126,13 +137,11 @@ void QtButtonST::setColour(CButtonST::ColourSlot slot, QColor colour, bool repai
     rule(":focus", CButtonST::BackFocus, CButtonST::ForeFocus);
     rule(":hover", CButtonST::BackIn, CButtonST::ForeIn);
     setStyleSheet(sheet);
-    if (repaint)
-        update();
 }
 
 void QtButtonST::resetColours() {
     rules_.resetColours();
-    setStyleSheet(QString());
+    applyOwnRules();
 }
 
 void QtButtonST::setGreyedWhenDisabled(bool on) {

@@ -47,6 +47,8 @@ class QtButtonST : public QPushButton {
     void changeEvent(QEvent* event) override;
     const CButtonST& rules() const;
     void refresh();
+    // Style rules of the button's own kind, kept under its colour slots.
+    void setOwnRules(const QString& rules);
 
   private:
     QImage first_, second_; // keyed
@@ -54,4 +56,6 @@ class QtButtonST : public QPushButton {
     mutable CButtonST rules_;
     bool over_ = false, greyedWhenDisabled_ = true;
     QPointer<QMenu> popup_;
+    QString ownRules_;
+    void applyOwnRules();
 };

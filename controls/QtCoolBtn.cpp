@@ -6,7 +6,7 @@
 QtCoolBtn::QtCoolBtn(const QString& text, int mode, QWidget* parent)
     : QtButtonST(text, parent), rules_(mode) {
     // Room for the drop-down part, so the text stays clear of it.
-    setStyleSheet(QStringLiteral("QPushButton { padding-right: %1px; }").arg(CCoolBtn::DropDownWidth));
+    setOwnRules(QStringLiteral("QPushButton { padding-right: %1px; }\n").arg(CCoolBtn::DropDownWidth));
     // The keyboard's click takes the same way as a press.
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onCommand)
