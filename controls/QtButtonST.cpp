@@ -150,7 +150,7 @@ void QtButtonST::setGreyedWhenDisabled(bool on) {
 }
 
 void QtButtonST::setTooltipText(const QString& text) {
-    setToolTip(skin::wrapLines(text, QFontMetrics(QToolTip::font()), 400));
+    setToolTip(skin::plainTip(skin::wrapLines(text, QFontMetrics(QToolTip::font()), 400)));
 }
 
 void QtButtonST::enterEvent(QEvent* event) {

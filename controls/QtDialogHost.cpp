@@ -323,11 +323,10 @@ bool QtDialogHost::isDown(int id) const {
 
 void QtDialogHost::setTooltip(int id, std::u16string_view tip) {
     // Tooltips guess at markup: what looks like it is spelled out, so it shows as written.
-    if (QWidget* widget = control(id)) {
-        const QString text = qs(tip);
-        widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap)
-                                                     : text);
-    }
+    if (auto* button = dynamic_cast<QtButtonST*>(control(id)))
+        button->setTooltipText(qs(tip));
+    else if (QWidget* widget = control(id))
+        widget->setToolTip(skin::plainTip(qs(tip)));
 }
 
 void QtDialogHost::showFace(QtButtonST* button, std::string_view image, std::string_view face) {
@@ -762,7 +761,7 @@ void QtDialogHost::contextMenuEvent(QContextMenuEvent* event) {
         if (command == 0)
             menu.addSeparator();
         else
-            menu.addAction(text)->setData(command);
+            menu.addAction(skin::menuImage(command), text)->setData(command);
     }
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == minimizeAction)

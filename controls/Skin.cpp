@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <QTextDocument>
 
 #include <utility>
 
@@ -89,6 +90,10 @@ QIcon menuImage(int command) {
         if (id == command)
             return QIcon(image(QLatin1String(name), QSize(16, 16)));
     return {};
+}
+
+QString plainTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }
 
 QString styleSheet() {

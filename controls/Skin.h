@@ -16,6 +16,8 @@ QIcon appIcon();
 QIcon menuImage(int command);
 QString styleSheet();
 // `text` with every line wider than `pixels` broken, at its last space that fits where there is one.
+// A tip shown as written, also when it looks like markup.
+QString plainTip(const QString& text);
 QString wrapLines(const QString& text, const QFontMetrics& metrics, int pixels);
 
 } // namespace skin
