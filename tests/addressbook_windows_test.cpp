@@ -135,6 +135,8 @@ void AddressBookWindowsTest::contactIsAddedFoundAndCalled() {
     QTimer::singleShot(150, [&] {
         QtDialogHost* details = windowOf(DlgContactProperties);
         QVERIFY(details && details->isVisible());
+        QVERIFY2((details->windowFlags() & Qt::FramelessWindowHint) && !details->mask().isEmpty(),
+                 "borderless, cut to its artwork");
         detailsShown = true;
         QTest::keyClicks(details->control(ContactNameEdit), "Anna Lee");
         QTest::keyClicks(details->control(ContactMobileEdit), "12345");

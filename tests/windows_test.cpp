@@ -526,6 +526,8 @@ void WindowsTest::optionsFromTheContextMenuApplyAlwaysOnTop() {
                 QtDialogHost* settings = activeWindow();
                 QVERIFY(settings && settings != main);
                 settingsShown = settings->logic().dialogId() == DlgSettings;
+                QVERIFY2((settings->windowFlags() & Qt::FramelessWindowHint) && !settings->mask().isEmpty(),
+                         "borderless, cut to its artwork");
                 QVERIFY(!settings->isEnabled(OptApply));
                 QVERIFY(settings->text(OptCallsPerList) == u"10");
                 click(settings, OptAlwaysOnTop);
