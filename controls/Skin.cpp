@@ -129,6 +129,12 @@ QDialog[dialog="181"] QTreeWidget::item, QDialog[dialog="186"] QTreeWidget::item
 QDialog[dialog="181"] QTreeWidget::item:hover, QDialog[dialog="186"] QTreeWidget::item:hover { background: #1a2a44; }
 QDialog[dialog="181"] QTreeWidget::item:selected, QDialog[dialog="186"] QTreeWidget::item:selected { background: #2f5b86; color: #ffffff; }
 QDialog[dialog="186"] QLabel#c1121 { font: 900 14px "Arial Black"; color: #e8eef8; }
+QMenu { background: #1d2636; color: #e8eef8; border: 1px solid #3b4a63; padding: 4px 0; font: 12px "DejaVu Sans"; }
+QMenu::item { padding: 5px 22px 5px 8px; }
+QMenu::icon { padding-left: 8px; }
+QMenu::item:selected { background: #2f5b86; }
+QMenu::item:disabled { color: #6b778a; }
+QMenu::separator { height: 1px; background: #3b4a63; margin: 4px 8px; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
 QScrollBar::handle:vertical { background: #3d5277; border-radius: 3px; min-height: 24px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }

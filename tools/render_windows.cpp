@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -174,6 +175,24 @@ void fillPanels(CZUBSoftPhoneDlg& main) {
     sample::callsOfEachKind(main);
 }
 
+// `window` with the menu its command `id` opens drawn where it opens.
+QPixmap withMenu(QtDialogHost& window, int id) {
+    QPixmap out;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            const QRect menuRect(menu->pos() - window.pos(), menu->size());
+            out = QPixmap(QRect(QPoint(0, 0), window.size()).united(menuRect).size());
+            out.fill(QColor(0x3a, 0x40, 0x4c));
+            QPainter painter(&out);
+            painter.drawPixmap(0, 0, window.grab());
+            painter.drawPixmap(menuRect.topLeft(), menu->grab());
+            menu->close();
+        }
+    });
+    window.logic().onCommand(id);
+    return out;
+}
+
 int renderBusy(const QString& folder) {
     RealMainWindow window;
     CZUBSoftPhoneDlg& main = window.main;
@@ -196,6 +215,8 @@ int renderBusy(const QString& folder) {
     }
     QApplication::processEvents();
     failures += !save(desk(host), folder + QStringLiteral("/102-Ringlark-with-panels.png"));
+    if (QtDialogHost* contacts = shownWindow(res::DlgContacts))
+        failures += !save(withMenu(*contacts, res::ContactsMenuButton), folder + "/186-Contacts-menu.png");
 
     callstates::connectLine1(main);
     render(QStringLiteral("connected"));
