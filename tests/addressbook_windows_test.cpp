@@ -277,10 +277,22 @@ void AddressBookWindowsTest::panelsAreSkinnedDockAndClose() {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
         QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(0)});
 
+        // Its body moves it, as a caption would, and clears the tree's selection.
+        const QPoint body(123, 478);
+        QCOMPARE(panel->childAt(body), nullptr);
+        QCursor::setPos(panel->mapToGlobal(body));
+        QTest::mousePress(panel, Qt::LeftButton, {}, body);
+        QVERIFY(tree->selectedItems().isEmpty());
+        QCursor::setPos(panel->mapToGlobal(body) + QPoint(0, 30));
+        QMouseEvent drag(QEvent::MouseMove, body + QPoint(0, 30), QCursor::pos(), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &drag);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, body + QPoint(0, 30));
+        QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 30));
+
         click(panel, Close);
         QVERIFY(!panel->isVisible());
         QVERIFY(main.isVisible(c.reopen));
-        panel->move(panel->pos() + QPoint(0, 30));
         click(&main, c.reopen); // the arrow brings it back where it was left
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 30));
