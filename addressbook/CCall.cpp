@@ -158,6 +158,7 @@ void CCall::onInitDialog() {
     v.setTooltip(CallsTree, u"Tree Tool Tip");
     if (!files_.ensureFolder())
         return;
+    v.treeSetTooltipWidth(CallsTree, 2000); // call details stay on one line each
     treeReady_ = true;
     BuildRecentCallsTree();
 }

@@ -57,6 +57,7 @@ void CContact::onInitDialog() {
     v.setVisible(PanelReattach, false);
     if (!files_.ensureFolder())
         return;
+    v.treeSetTooltipWidth(ContactsTree, 200); // names and numbers in a narrow tip
     store.LoadContacts(files_);
     v.treeClear(ContactsTree);
     for (const auto& contact : store.contacts())

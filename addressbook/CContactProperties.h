@@ -22,6 +22,9 @@ class CContactProperties : public DialogLogic {
     void onInitDialog() override;
     void onCommand(int id) override;
     bool onKey(const KeyPress& key) override;
+    // Borderless: shaped to its artwork and moved by its body.
+    void onFirstSize() override { view().applyShape(); }
+    void onBodyPressed() override { view().startDrag(); }
 
   private:
     ContactRecord entered() const;

@@ -1,7 +1,11 @@
 #include "QtDialogHost.h"
 
 #include "QtBitmapSlider.h"
+#include "QtButtonST.h"
+#include "QtCoolBtn.h"
+#include "QtCustomEdit.h"
 #include "QtMessages.h"
+#include "QtZUBLabel.h"
 #include "Skin.h"
 
 #include <QAbstractButton>
@@ -26,6 +30,7 @@
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -42,25 +47,11 @@ std::u16string u16s(const QString& text) {
 // Tree images: 0 a folder, 1 a call nobody answered, 2 an answered call; others none.
 QIcon treeImage(int image) {
     static QIcon images[3];
+    static const char* const names[3] = {"tree-folder", "tree-unanswered", "tree-answered"};
     if (image < 0 || image > 2)
         return {};
-    if (images[image].isNull()) {
-        QPixmap pixmap(16, 14);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (image == 0) {
-            painter.setBrush(QColor(230, 190, 90));
-            painter.setPen(QColor(150, 110, 30));
-            painter.drawRect(1, 3, 13, 9);
-            painter.drawRect(1, 1, 6, 2);
-        } else {
-            painter.setBrush(image == 1 ? QColor(200, 60, 60) : QColor(60, 160, 80));
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(3, 2, 10, 10);
-        }
-        images[image] = QIcon(pixmap);
-    }
+    if (images[image].isNull())
+        images[image] = QIcon(skin::image(QLatin1String(names[image]), QSize(16, 14)));
     return images[image];
 }
 
@@ -154,11 +145,20 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
     switch (control.kind) {
     case K::Button:
     case K::CheckButton: {
-        auto* button = new QPushButton(text, this);
-        button->setCheckable(control.kind == K::CheckButton);
+        auto* button = new QtButtonST(text, this);
+        button->setCheckStyle(control.kind == K::CheckButton);
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
+        showFace(button, control.image, {});
         connect(button, &QPushButton::clicked, this, [this, id] { logic_.onCommand(id); });
+        return button;
+    }
+    case K::SplitButton: {
+        auto* button = new QtCoolBtn(text, control.mode, this);
+        button->setAutoDefault(false);
+        // The window's own command for the button opens its menu, greyed as the window wants it.
+        button->onMenu = [this, id](int, QPoint) { logic_.onCommand(id); };
+        button->onCommand = [this, id] { logic_.onCommand(id); };
         return button;
     }
     case K::CheckBox: {
@@ -168,7 +168,7 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
     }
     case K::Edit:
     case K::PasswordEdit: {
-        auto* edit = new QLineEdit(text, this);
+        auto* edit = new QtCustomEdit(text, this);
         if (control.kind == K::PasswordEdit)
             edit->setEchoMode(QLineEdit::Password);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { logic_.onEditChanged(id); });
@@ -192,6 +192,8 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
             QStringLiteral("QToolTip { background-color: rgb(220, 220, 220); color: #1c2430; }"));
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, id] { logic_.onTreeActivated(id); });
         connect(tree, &QTreeWidget::itemClicked, this, [this, id] { logic_.onCommand(id); });
+        tree->viewport()->setProperty("treeId", id);
+        tree->viewport()->installEventFilter(this);
         return tree;
     }
     case K::Radio: {
@@ -218,10 +220,10 @@ QWidget* QtDialogHost::makeControl(const res::ControlTemplate& control) {
     case K::Web:
         break;
     }
-    auto* label = new QLabel(this);
+    auto* label = new QtZUBLabel(this);
     // Labels show operator replies and file contents: never as markup, which could load files.
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setLabelText(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents); // presses reach the window body
     return label;
 }
@@ -264,7 +266,9 @@ int QtDialogHost::runModal() {
 
 void QtDialogHost::setText(int id, std::u16string_view text) {
     QWidget* widget = control(id);
-    if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto* skinned = dynamic_cast<QtZUBLabel*>(widget))
+        skinned->setLabelText(qs(text));
+    else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(qs(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setText(qs(text));
@@ -319,14 +323,28 @@ bool QtDialogHost::isDown(int id) const {
 
 void QtDialogHost::setTooltip(int id, std::u16string_view tip) {
     // Tooltips guess at markup: what looks like it is spelled out, so it shows as written.
-    if (QWidget* widget = control(id)) {
-        const QString text = qs(tip);
-        widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap)
-                                                     : text);
-    }
+    if (auto* button = dynamic_cast<QtButtonST*>(control(id)))
+        button->setTooltipText(qs(tip));
+    else if (QWidget* widget = control(id))
+        widget->setToolTip(skin::plainTip(qs(tip)));
+}
+
+void QtDialogHost::showFace(QtButtonST* button, std::string_view image, std::string_view face) {
+    // Buttons with artwork of their own show it lit while on, dimmed while off.
+    const QString base = QStringLiteral("face-") + QString::fromLatin1(image.data(), int(image.size()));
+    const QString faced = base + QLatin1Char('-') + QString::fromLatin1(face.data(), int(face.size()));
+    QImage art = skin::image(faced, QSize(16, 16)).toImage();
+    if (art.isNull())
+        art = skin::image(base, QSize(16, 16)).toImage();
+    if (!art.isNull())
+        button->setBitmaps(art, QColor(255, 0, 255), QtButtonST::Copy::Darkened);
 }
 
 void QtDialogHost::setFace(int id, std::string_view face) {
+    if (auto* button = dynamic_cast<QtButtonST*>(control(id)))
+        for (const auto& c : dialog_.controls)
+            if (c.id == id)
+                showFace(button, c.image, face);
     if (QWidget* widget = control(id)) {
         widget->setProperty("face", QString::fromLatin1(face.data(), int(face.size())));
         widget->style()->unpolish(widget);
@@ -384,7 +402,7 @@ int QtDialogHost::popupMenu(int menuId, int x, int y) {
         if (item.command == 0)
             menu.addSeparator();
         else {
-            QAction* action = menu.addAction(qs(item.text));
+            QAction* action = menu.addAction(skin::menuImage(item.command), qs(item.text));
             action->setData(item.command);
             action->setEnabled(!greyedCommands_.value(menuId).contains(item.command));
         }
@@ -580,13 +598,36 @@ void QtDialogHost::treeRemove(int /*id*/, int item) {
     }
 }
 
-void QtDialogHost::treeSetTooltip(int /*id*/, int item, std::u16string_view tip, std::u16string_view title) {
+void QtDialogHost::treeSetTooltip(int id, int item, std::u16string_view tip, std::u16string_view title) {
+    if (QTreeWidgetItem* found = treeItems_.value(item)) {
+        found->setData(0, TipRole, qs(tip));
+        found->setData(0, TipTitleRole, qs(title));
+        showTooltip(id, found);
+    }
+}
+
+void QtDialogHost::showTooltip(int id, QTreeWidgetItem* item) {
     // Detail texts line up with spaces and line feeds: keep every one of them.
-    if (QTreeWidgetItem* found = treeItems_.value(item))
-        found->setToolTip(
-            0,
-            QStringLiteral("<p style='white-space:pre'><b>\u24d8 %1</b></p>").arg(qs(title).toHtmlEscaped()) +
-                Qt::convertFromPlainText(qs(tip), Qt::WhiteSpacePre));
+    const QFont bold = [] {
+        QFont font = QToolTip::font();
+        font.setBold(true);
+        return font;
+    }();
+    const int width = tooltipWidths_.value(id);
+    const QString title = skin::wrapLines(QStringLiteral("\u24d8 ") + item->data(0, TipTitleRole).toString(),
+                                          QFontMetrics(bold), width);
+    const QString tip =
+        skin::wrapLines(item->data(0, TipRole).toString(), QFontMetrics(QToolTip::font()), width);
+    item->setToolTip(0,
+                     QStringLiteral("<p style='white-space:pre'><b>%1</b></p>").arg(title.toHtmlEscaped()) +
+                         Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+}
+
+void QtDialogHost::treeSetTooltipWidth(int id, int pixels) {
+    tooltipWidths_.insert(id, pixels);
+    for (QTreeWidgetItem* item : std::as_const(treeItems_))
+        if (item->treeWidget() == tree(id) && !item->data(0, TipRole).isNull())
+            showTooltip(id, item);
 }
 
 std::u16string QtDialogHost::treeLabel(int /*id*/, int item) const {
@@ -656,6 +697,11 @@ bool QtDialogHost::forwardKey(QKeyEvent* event) {
 }
 
 bool QtDialogHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (const int treeId = watched->property("treeId").toInt())
+            logic_.onTreePressed(treeId);
+    }
     if (event->type() == QEvent::KeyPress && forwardKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -715,7 +761,7 @@ void QtDialogHost::contextMenuEvent(QContextMenuEvent* event) {
         if (command == 0)
             menu.addSeparator();
         else
-            menu.addAction(text)->setData(command);
+            menu.addAction(skin::menuImage(command), text)->setData(command);
     }
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == minimizeAction)

@@ -9,6 +9,7 @@
 #include <QSet>
 
 class QEventLoop;
+class QtButtonST;
 class QLabel;
 class QSystemTrayIcon;
 class QTimer;
@@ -78,6 +79,7 @@ class QtDialogHost : public QDialog, public WindowPort {
     int treeInsert(int id, int parent, std::u16string_view label, int image, TreeInsert where) override;
     void treeRemove(int id, int item) override;
     void treeSetTooltip(int id, int item, std::u16string_view tip, std::u16string_view title) override;
+    void treeSetTooltipWidth(int id, int pixels) override;
     std::u16string treeLabel(int id, int item) const override;
     std::vector<int> treeChildren(int id, int parent) const override;
     int treeParent(int id, int item) const override;
@@ -107,6 +109,7 @@ class QtDialogHost : public QDialog, public WindowPort {
     void build();
     QWidget* makeControl(const res::ControlTemplate& control);
     void animateBusy(QLabel* picture);
+    void showFace(QtButtonST* button, std::string_view image, std::string_view face);
     bool forwardKey(QKeyEvent* event);
 
     const res::DialogTemplate& dialog_;
@@ -118,6 +121,9 @@ class QtDialogHost : public QDialog, public WindowPort {
     QTreeWidget* tree(int id) const;
     int handleOf(const QTreeWidgetItem* item) const;
     void forgetItems(QTreeWidgetItem* item);
+    void showTooltip(int id, QTreeWidgetItem* item);
+    static constexpr int TipRole = Qt::UserRole + 1, TipTitleRole = Qt::UserRole + 2;
+    QHash<int, int> tooltipWidths_; // by tree id
 
     QHash<int, QTreeWidgetItem*> treeItems_; // by handle
     int nextTreeItem_ = 1;

@@ -27,6 +27,7 @@ class DialogLogic {
     virtual void onSliderMoved(int /*id*/, int /*position*/) {}
     virtual void onEditChanged(int /*id*/) {}   // the user changed an edit's text
     virtual void onTreeActivated(int /*id*/) {} // an item was double-clicked
+    virtual void onTreePressed(int /*id*/) {}   // the left button went down in a tree
     virtual void onTrayClick(TrayClick /*click*/) {}
     virtual void onCloseRequest() { view().endDialog(2); }
     // The desktop session ends or the process is asked to terminate.

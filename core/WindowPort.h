@@ -93,6 +93,8 @@ class WindowPort {
     virtual void treeRemove(int id, int item) = 0;
     // The detail text shown while the pointer rests on the item, under a title with an information mark.
     virtual void treeSetTooltip(int id, int item, std::u16string_view tip, std::u16string_view title) = 0;
+    // Tooltip lines wider than `pixels` are broken, at a space where there is one.
+    virtual void treeSetTooltipWidth(int id, int pixels) = 0;
     virtual std::u16string treeLabel(int id, int item) const = 0;
     virtual std::vector<int> treeChildren(int id, int parent) const = 0; // in the order shown
     virtual int treeParent(int id, int item) const = 0;

@@ -18,9 +18,10 @@ enum class ControlKind {
     Picture,
     Slider,
     Tree,
-    Web,   // placeholder for the web view; it only ever shows a blank page
-    Radio, // radio button; the radios of a window form one group
-    Group, // group box frame with its title
+    Web,         // placeholder for the web view; it only ever shows a blank page
+    Radio,       // radio button; the radios of a window form one group
+    Group,       // group box frame with its title
+    SplitButton, // button with a drop-down part; its mode picks the menu
 };
 
 struct ControlTemplate {
@@ -29,6 +30,7 @@ struct ControlTemplate {
     int x, y, width, height; // pixels, relative to the window
     std::u16string_view text;
     std::string_view image; // skin image name, empty for none
+    int mode = 0;           // split buttons: 1 no menu, 3 the contacts menu, others the calls menu
 };
 
 struct DialogTemplate {

@@ -112,6 +112,8 @@ inline constexpr int LoginBusyPicture = 1313;
 // Contacts and recent-calls panels (dialogs 186 and 181); both close with
 // Close (1079). Detach and Reattach are hidden and do nothing.
 inline constexpr int DlgContactProperties = 187;
+// The split buttons' menus by mode; 183 has no pop-up part.
+inline constexpr int MenuNone = 183;
 inline constexpr int MenuRecentCalls = 184;
 inline constexpr int MenuContacts = 185;
 inline constexpr int CmdCallBack = 32781;

@@ -19,6 +19,9 @@ class CSettingsWindow : public DialogLogic, public SettingsPageHost {
     void onCommand(int id) override;
     void onEditChanged(int id) override { general_.onEditChanged(id); }
     bool onKey(const KeyPress& key) override;
+    // Borderless: shaped to its artwork and moved by its body.
+    void onFirstSize() override { view().applyShape(); }
+    void onBodyPressed() override { view().startDrag(); }
 
     void closeWithOk() override { view().endDialog(res::IdOk); }
     void closeWithCancel() override { view().endDialog(res::IdCancel); }

@@ -852,3 +852,28 @@ TEST_F(Panels, CallsAreKeptWhenThePanelHasNoWindow) {
     EXPECT_EQ(calls().log.missed.size(), 1);
     main->BuildRecentCallsTree();
 }
+
+TEST_F(Panels, APressIntoATreeWithNothingSelectedSelectsItsFirstItem) {
+    open();
+    for (auto name : {u"Cy", u"Ann", u"Bob"})
+        add(name, u"1");
+    main->AddRecentCall(u"2001", u"", u'M');
+    auto& people = contactsView();
+    auto& calls = callsView();
+    EXPECT_EQ(people.trees[ContactsTree].tooltipWidth, 200) << "names and numbers in a narrow tip";
+    EXPECT_EQ(calls.trees[CallsTree].tooltipWidth, 2000);
+
+    contacts().onTreePressed(ContactsTree);
+    EXPECT_EQ(people.treeSelected(ContactsTree), contactItem(u"Ann"))
+        << "the first shown, not the first stored";
+    people.treeSelect(ContactsTree, contactItem(u"Cy"));
+    contacts().onTreePressed(ContactsTree);
+    EXPECT_EQ(people.treeSelected(ContactsTree), contactItem(u"Cy")) << "a selection is kept";
+
+    this->calls().onTreePressed(CallsTree);
+    EXPECT_EQ(calls.treeSelected(CallsTree), calls.treeChildren(CallsTree, 0).front());
+
+    people.treeClear(ContactsTree);
+    contacts().onTreePressed(ContactsTree);
+    EXPECT_EQ(people.treeSelected(ContactsTree), 0) << "an empty tree selects nothing";
+}

@@ -8,12 +8,14 @@
 #include "core/Text.h"
 #include "platform/DataFolder.h"
 #include "support/Fakes.h"
+#include "support/SampleAddressBook.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -117,6 +119,7 @@ class AddressBookWindowsTest : public QObject {
     void contactIsAddedFoundAndCalled();
     void missedCallIsCalledBack();
     void windowsRenderForReview();
+    void panelsAreSkinnedDockAndClose();
 };
 
 void AddressBookWindowsTest::contactIsAddedFoundAndCalled() {
@@ -132,6 +135,8 @@ void AddressBookWindowsTest::contactIsAddedFoundAndCalled() {
     QTimer::singleShot(150, [&] {
         QtDialogHost* details = windowOf(DlgContactProperties);
         QVERIFY(details && details->isVisible());
+        QVERIFY2((details->windowFlags() & Qt::FramelessWindowHint) && !details->mask().isEmpty(),
+                 "borderless, cut to its artwork");
         detailsShown = true;
         QTest::keyClicks(details->control(ContactNameEdit), "Anna Lee");
         QTest::keyClicks(details->control(ContactMobileEdit), "12345");
@@ -201,34 +206,10 @@ void AddressBookWindowsTest::missedCallIsCalledBack() {
 // A dozen contacts, a few calls of each kind, and the details window.
 void AddressBookWindowsTest::windowsRenderForReview() {
     RealMain program;
-    ContactStore store;
-    const char16_t* names[] = {u"Ann Baker", u"andy Cole", u"Anna Diaz", u"Bob Evans",
-                               u"Carla Fox", u"Dev Gupta", u"Eve Hart",  u"Femi Ito",
-                               u"Gus Jones", u"Hana Kim",  u"Ivan Lund", u"Jo Moss"};
-    int n = 0;
-    for (const char16_t* name : names) {
-        ContactRecord c;
-        c[FieldName] = name;
-        c[FieldAddressType] = u"HA";
-        (n % 3 == 0   ? c[FieldMobile]
-         : n % 3 == 1 ? c[FieldPhone]
-                      : c[FieldPager]) = u16(std::to_string(5550100 + n));
-        store.AddContact(c);
-        ++n;
-    }
-    program.files.save(ContactFileName, store.write(), false);
+    program.files.save(ContactFileName, sample::dozenContacts().write(), false);
     program.open();
     auto& main = *program.main;
-    auto& records = main.serverCalls;
-    records.records[0] = {u"2001", u"2026-12-10", u"09:12", u"00:02:10"};
-    records.records[1] = {u"2002", u"2026-12-10", u"11:40", u""};
-    records.records[2] = {u"2003", u"2026-12-11", u"08:05", u"00:00:45"};
-    records.count = 3;
-    for (auto number : {u"5550111", u"5550112"})
-        main.AddRecentCall(number, u"00:03:21", u'R');
-    for (auto number : {u"5550121", u"5550122", u"5550123"})
-        main.AddRecentCall(number, u"", u'M');
-    main.BuildRecentCallsTree();
+    sample::callsOfEachKind(main);
 
     const QString folder = QStringLiteral(WINDOWS_FOLDER);
     QDir().mkpath(folder);
@@ -255,6 +236,89 @@ void AddressBookWindowsTest::windowsRenderForReview() {
     });
     main.contactsPanel().onCommand(CmdEditContact);
     QVERIFY(rendered);
+}
+
+// Both panels are borderless, cut to their artwork, docked beside the main
+// window, and closed by their own button; a press into the tree starts at
+// its first item; the contacts' tips stay narrow.
+void AddressBookWindowsTest::panelsAreSkinnedDockAndClose() {
+    RealMain program;
+    ContactStore store;
+    for (auto name : {u"Zoe", u"Maximilian Alexander Featherstonehaugh", u"Al"}) {
+        ContactRecord c;
+        c[FieldName] = name;
+        c[FieldMobile] = u"0044207946001800";
+        store.AddContact(c);
+    }
+    program.files.save(ContactFileName, store.write(), false);
+    program.open();
+    QtDialogHost& main = *program.host;
+
+    struct Case {
+        int opener, dialog, tree, reopen;
+        int dx; // where the panel stands, from the main window's left edge
+    };
+    for (const Case& c : {Case{Contacts, DlgContacts, ContactsTree, ShowContactsArrow, 247},
+                          Case{RecentCalls, DlgRecentCalls, CallsTree, ShowCallsArrow, -247}}) {
+        click(&main, c.opener);
+        QtDialogHost* panel = windowOf(c.dialog);
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(panel->size(), QSize(247, 486));
+        QVERIFY2(!panel->mask().isEmpty() && !panel->mask().contains(QPoint(0, 0)) &&
+                     panel->mask().contains(QPoint(123, 243)),
+                 "cut to the rounded artwork");
+        QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 0));
+        QVERIFY(!main.isVisible(c.reopen));
+
+        QTreeWidget* tree = treeOf(panel, c.tree);
+        QVERIFY(tree->topLevelItemCount() > 0);
+        QVERIFY(tree->selectedItems().isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(0)});
+
+        // Its body moves it, as a caption would, and clears the tree's selection.
+        const QPoint body(123, 478);
+        QCOMPARE(panel->childAt(body), nullptr);
+        QCursor::setPos(panel->mapToGlobal(body));
+        QTest::mousePress(panel, Qt::LeftButton, {}, body);
+        QVERIFY(tree->selectedItems().isEmpty());
+        QCursor::setPos(panel->mapToGlobal(body) + QPoint(0, 30));
+        QMouseEvent drag(QEvent::MouseMove, body + QPoint(0, 30), QCursor::pos(), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &drag);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, body + QPoint(0, 30));
+        QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 30));
+
+        click(panel, Close);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(main.isVisible(c.reopen));
+        click(&main, c.reopen); // the arrow brings it back where it was left
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->pos(), main.pos() + QPoint(c.dx, 30));
+        click(panel, Close);
+    }
+
+    // The Name caption asks for a heavy face; where it is not installed, a bold one stands in.
+    const QFontInfo caption(windowOf(DlgContacts)->control(ContactSearchCaption)->font());
+    QCOMPARE(caption.pixelSize(), 14);
+    QVERIFY(caption.weight() >= QFont::Bold || caption.bold());
+
+    QTreeWidget* tree = treeOf(windowOf(DlgContacts), ContactsTree);
+    QFont bold = QToolTip::font();
+    bold.setBold(true);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTextDocument tip;
+        tip.setHtml(tree->topLevelItem(i)->toolTip(0));
+        const QStringList lines = tip.toPlainText().split('\n');
+        QVERIFY(lines.size() > 1);
+        for (const QString& line : lines)
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(line.trimmed()) <= 200, qPrintable(line));
+    }
+    QTextDocument longName;
+    longName.setHtml(tree->topLevelItem(1)->toolTip(0));
+    QVERIFY2(longName.toPlainText().simplified().contains("Maximilian Alexander Featherstonehaugh"),
+             "a long name is broken, not cut");
 }
 
 QTEST_MAIN(AddressBookWindowsTest)

@@ -1,5 +1,8 @@
-// The skinned slider's rules for the mouse and the keys, in pixels along its channel.
+// The skinned controls' rules: the slider's mouse and keys in pixels along its channel, the
+// buttons' images and pixel copies, the split button's press and release.
 #include "controls/CBitmapSlider.h"
+#include "controls/CButtonST.h"
+#include "controls/CCoolBtn.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +132,107 @@ TEST(BitmapSlider, AChannelNoLongerThanItsThumbNeverMoves) {
     EXPECT_EQ(s.press(0), std::nullopt);
     EXPECT_EQ(s.drag(50), std::nullopt);
     EXPECT_EQ(s.release(), (Notice{Report::Moved, 30}));
+}
+
+TEST(ButtonST, WhichImageShows) {
+    using Image = CButtonST::Image;
+    struct Case {
+        bool checkStyle, on, pressed, over, hasSecond;
+        Image shown;
+    };
+    const Case cases[] = {
+        {false, false, false, false, true, Image::Second}, // at rest
+        {false, false, true, false, true, Image::First},   // pressed
+        {false, false, false, true, true, Image::First},   // under the pointer
+        {false, false, false, false, false, Image::First}, // only one image
+        {true, false, false, false, true, Image::Second},  // check style, off
+        {true, true, false, false, true, Image::First},    // check style, on
+        {true, false, false, true, true, Image::Second},   // the pointer does not light a check button
+        {true, false, true, false, true, Image::First},    // pressed, before it turns on
+        {true, true, false, false, false, Image::First},
+    };
+    for (const Case& c : cases) {
+        CButtonST button;
+        button.setCheckStyle(c.checkStyle);
+        button.setCheck(c.on);
+        button.setPressed(c.pressed);
+        button.setPointerOver(c.over);
+        button.setHasSecondImage(c.hasSecond);
+        EXPECT_EQ(button.shownImage(), c.shown) << c.checkStyle << c.on << c.pressed << c.over << c.hasSecond;
+    }
+}
+
+TEST(ButtonST, DarkenedAndGreyCopiesKeepTheKeyColour) {
+    using Rgb = CButtonST::Rgb;
+    const Rgb magenta{255, 0, 255};
+    struct Case {
+        Rgb pixel, key, darkened, grey;
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, magenta, {191, 191, 191}, {255, 255, 255}}, // white stays white in grey
+        {{0, 0, 0}, magenta, {0, 0, 0}, {0, 0, 0}},
+        {{255, 0, 0}, magenta, {191, 0, 0}, {76, 76, 76}},
+        {{0, 255, 0}, magenta, {0, 191, 0}, {149, 149, 149}},
+        {{0, 0, 255}, magenta, {0, 0, 191}, {29, 29, 29}},
+        {{100, 3, 1}, magenta, {75, 2, 0}, {31, 31, 31}},
+        {magenta, magenta, magenta, magenta},                     // the key is never touched
+        {{254, 0, 255}, magenta, {190, 0, 191}, {105, 105, 105}}, // one off the key is no key
+        {{128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CButtonST::darkened(c.pixel, c.key), c.darkened) << int(c.pixel.r);
+        EXPECT_EQ(CButtonST::greyed(c.pixel, c.key), c.grey) << int(c.pixel.r);
+    }
+}
+
+TEST(ButtonST, TheColourPairFollowsThePointerThenTheFocus) {
+    CButtonST button;
+    EXPECT_FALSE(button.colour(CButtonST::BackOut)) << "unset: the desktop's colours";
+    button.setColour(CButtonST::BackOut, {1, 2, 3});
+    EXPECT_EQ(button.colour(CButtonST::BackOut), (CButtonST::Rgb{1, 2, 3}));
+    EXPECT_EQ(button.backgroundSlot(false), CButtonST::BackOut);
+    EXPECT_EQ(button.backgroundSlot(true), CButtonST::BackFocus);
+    button.setPointerOver(true);
+    EXPECT_EQ(button.backgroundSlot(true), CButtonST::BackIn);
+    button.resetColours();
+    EXPECT_FALSE(button.colour(CButtonST::BackOut));
+}
+
+TEST(CoolBtn, TheModePicksTheMenu) {
+    EXPECT_EQ(CCoolBtn(1).menuId(), 183);
+    EXPECT_FALSE(CCoolBtn(1).hasMenu());
+    EXPECT_EQ(CCoolBtn(3).menuId(), 185);
+    for (int mode : {0, 2, 4})
+        EXPECT_EQ(CCoolBtn(mode).menuId(), 184) << mode;
+    EXPECT_TRUE(CCoolBtn(3).inDropDown(84, 100));
+    EXPECT_FALSE(CCoolBtn(3).inDropDown(83, 100));
+    EXPECT_FALSE(CCoolBtn(3).inDropDown(100, 100));
+}
+
+TEST(CoolBtn, APressShowsTheMenuUnlessItsFlagIsStillSet) {
+    using Press = CCoolBtn::Press;
+    CCoolBtn button(3);
+    EXPECT_EQ(button.press(), Press::ShowMenu);
+    EXPECT_TRUE(button.menuFlag());
+    EXPECT_EQ(button.press(), Press::ClearFlagOnly) << "the press that put the menu away";
+    EXPECT_FALSE(button.menuFlag());
+    EXPECT_FALSE(button.release(true)) << "a menu's press posts nothing";
+    EXPECT_EQ(button.press(), Press::ShowMenu);
+    button.menuDone();
+    EXPECT_EQ(button.press(), Press::ShowMenu) << "a menu put away by a choice leaves no flag";
+}
+
+TEST(CoolBtn, ACapturedPressPostsOnlyWhenItEndsOverTheButton) {
+    CCoolBtn button(1);
+    EXPECT_EQ(button.press(), CCoolBtn::Press::Capture);
+    EXPECT_TRUE(button.release(true));
+    EXPECT_FALSE(button.release(true)) << "one post per press";
+
+    button.press();
+    EXPECT_FALSE(button.release(false)) << "released elsewhere";
+
+    button.press();
+    button.pointerMoved(false);
+    button.pointerMoved(true);
+    EXPECT_FALSE(button.release(true)) << "moving off cancelled it";
 }

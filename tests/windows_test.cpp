@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "platform/DataFolder.h"
 #include "settings/SettingsFiles.h"
+#include "support/CallStates.h"
 #include "support/Fakes.h"
 #include "support/RealMainWindow.h"
 
@@ -474,26 +475,15 @@ void WindowsTest::callStatesRenderForReview() {
         QVERIFY(host.grab().save(folder + "/102-Ringlark-" + name + ".png"));
     };
 
-    for (int id : {Key1 + 1, Key0, Key0, Key1})
-        main.onCommand(id);
-    main.onCommand(Call);
-    for (int state : {1, 3, 4, 5})
-        main.OnCallState(1, state);
-    for (int tick = 0; tick < 73; ++tick)
-        main.onTimer(LineTimerBase);
+    callstates::connectLine1(main);
     QCOMPARE(host.text(StatusLabel), std::u16string(u"Connected..."));
     render("connected");
 
-    main.OnCallState(2, 2);
-    main.OnCallIncoming(2, u"sip:5551234@127.0.0.1");
-    main.onCommand(Line1 + 1);
+    callstates::ringLine2(main);
     QCOMPARE(host.text(StatusLabel), std::u16string(u"Incoming..."));
     render("incoming");
 
-    main.onCommand(Call);
-    main.OnCallState(2, 4);
-    main.OnCallState(2, 5);
-    main.onCommand(Conference);
+    callstates::conference(main);
     QCOMPARE(host.text(StatusLabel), std::u16string(u"Conference Line (1:2)"));
     render("conference");
 }
@@ -536,6 +526,8 @@ void WindowsTest::optionsFromTheContextMenuApplyAlwaysOnTop() {
                 QtDialogHost* settings = activeWindow();
                 QVERIFY(settings && settings != main);
                 settingsShown = settings->logic().dialogId() == DlgSettings;
+                QVERIFY2((settings->windowFlags() & Qt::FramelessWindowHint) && !settings->mask().isEmpty(),
+                         "borderless, cut to its artwork");
                 QVERIFY(!settings->isEnabled(OptApply));
                 QVERIFY(settings->text(OptCallsPerList) == u"10");
                 click(settings, OptAlwaysOnTop);

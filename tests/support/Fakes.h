@@ -51,6 +51,7 @@ class FakeView : public WindowPort {
         std::map<int, std::vector<int>> children; // by parent, in the order shown
         int selected = 0;
         int next = 1;
+        int tooltipWidth = 0; // 0: as wide as the text
     };
 
     std::map<int, Control> controls;
@@ -127,13 +128,18 @@ class FakeView : public WindowPort {
     void addContextCommand(std::u16string_view submenu, int id) override {
         contextCommands[std::u16string(submenu)].push_back(id);
     }
-    void treeClear(int id) override { trees[id] = Tree{}; }
+    void treeClear(int id) override { // the items go, the control's settings stay
+        Tree cleared;
+        cleared.tooltipWidth = trees[id].tooltipWidth;
+        trees[id] = std::move(cleared);
+    }
     int treeInsert(int id, int parent, std::u16string_view label, int image, TreeInsert where) override;
     void treeRemove(int id, int item) override;
     void treeSetTooltip(int id, int item, std::u16string_view tip, std::u16string_view title) override {
         trees[id].items[item].tooltip = tip;
         trees[id].items[item].tooltipTitle = title;
     }
+    void treeSetTooltipWidth(int id, int pixels) override { trees[id].tooltipWidth = pixels; }
     std::u16string treeLabel(int id, int item) const override;
     std::vector<int> treeChildren(int id, int parent) const override;
     int treeParent(int id, int item) const override;
