@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   sip-tester kamailio
   xvfb xdotool
+  x11vnc x11-apps netpbm
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
