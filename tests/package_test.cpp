@@ -74,6 +74,7 @@ TEST_F(Installation, ProgramOpensTheEngineLibraryBesideIt) {
     const fs::path library = root / "usr" / "local" / "lib" / "ringlark" / "libRinglark.so";
     const fs::path home = temp.path() / "home";
     fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all); // else Qt takes a runtime folder of its own in /tmp
     Process program({(root / "usr" / "local" / "bin" / "ringlark").string()}, temp.path() / "program.out",
                     {"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string(), "XDG_DATA_HOME=" + home.string(),
                      "XDG_CONFIG_HOME=" + home.string(), "XDG_RUNTIME_DIR=" + home.string(),
