@@ -501,15 +501,20 @@ int EngineCore::startCore(int sipPort) {
         linphone_factory_set_config_dir(factory, folder_.c_str());
         linphone_factory_set_data_dir(factory, folder_.c_str());
         linphone_factory_set_msplugins_dir(factory, (folder_ + "plugins").c_str());
-        const bool soundCard = hasSoundCard();
+        // A machine party (the demo's numbers, a test's peer) sends a sound file, looped, in place
+        // of a microphone, and never opens the sound card the user's dialer uses.
+        const char* playFile = std::getenv("RINGLARK_ENGINE_PLAY_FILE");
+        if (playFile && !*playFile)
+            playFile = nullptr;
+        const bool soundCard = !playFile && hasSoundCard();
         ms_snd_card_manager_bypass_soundcard_detection(soundCard ? FALSE : TRUE);
 
         core_ = linphone_factory_create_core_3(factory, (folder_ + "linphonerc").c_str(), nullptr, nullptr);
         if (!core_)
             return -1;
-        if (!soundCard) { // no devices: calls still connect, with silence
+        if (!soundCard) { // no devices: calls still connect, with silence or the file
             linphone_core_set_use_files(core_, TRUE);
-            linphone_core_set_play_file(core_, nullptr);
+            linphone_core_set_play_file(core_, playFile);
             linphone_core_set_record_file(core_, nullptr);
         }
         linphone_core_set_ring(core_, nullptr);

@@ -368,15 +368,7 @@ TEST_F(EnginePeers, RecordingHoldsTheRemoteAudio) {
     ASSERT_GT(data.size(), 44u) << "no recording at " << wav;
     EXPECT_EQ(data.substr(0, 4), "RIFF");
     EXPECT_EQ(data.substr(8, 4), "WAVE");
-    // Mono 16-bit samples after the header: the peer's speech is far from silence.
-    long loud = 0;
-    for (std::size_t i = 44; i + 1 < data.size(); i += 2) {
-        const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(data[i]) |
-                                                      (static_cast<unsigned char>(data[i + 1]) << 8));
-        if (std::abs(sample) > 1000)
-            ++loud;
-    }
-    EXPECT_GT(loud, 1000) << data.size() << " bytes";
+    EXPECT_GT(loudSamples(data), 1000) << data.size() << " bytes of the peer's speech";
 }
 
 TEST_F(EnginePeers, ConferenceWithoutRegisteredAccountIsRefused) {

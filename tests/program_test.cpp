@@ -3,6 +3,9 @@
 #include "addressbook/CallLog.h"
 #include "addressbook/ContactStore.h"
 #include "platform/DataFolder.h"
+#include "resources/Dialogs.h"
+#include "resources/ResourceIds.h"
+#include "settings/Archive.h"
 #include "settings/SettingsFiles.h"
 #include "support/Fakes.h"
 #include "support/Peers.h"
@@ -442,6 +445,35 @@ struct OnScreen : WithOperator {
         args.insert(args.end(), names.begin(), names.end());
         xdotool(args);
     }
+
+    // A click in the middle of one of the main window's controls.
+    void click(int control) {
+        for (const auto& item : res::findDialog(res::DlgMain)->controls)
+            if (item.id == control)
+                xdotool({"mousemove", "--window", window, std::to_string(item.x + item.width / 2),
+                         std::to_string(item.y + item.height / 2), "click", "1"});
+    }
+
+    // A second engine registered with the registrar as `number` (password "demo", as every user
+    // there), answering every call and sending the demo's chime; its own folders in the test's.
+    struct Peer {
+        fs::path folder, output;
+        std::unique_ptr<Process> process;
+        std::string events() const { return readText(output); }
+        std::string engineLog() const { return readText(folder / "Ringlark" / "engine.log"); }
+    };
+
+    Peer startPeer(const std::string& number) {
+        Peer peer{home.path() / ("peer-" + number), home.path() / ("peer-" + number + ".out"), nullptr};
+        fs::create_directories(peer.folder);
+        peer.process = std::make_unique<Process>(
+            std::vector<std::string>{ENGINE_PEER, ENGINE_DIR, "0", number, "demo",
+                                     std::to_string(registrarPort), "--play", ANNOUNCEMENT},
+            peer.output,
+            std::vector<std::string>{"XDG_DATA_HOME=" + peer.folder.string(),
+                                     "XDG_RUNTIME_DIR=" + peer.folder.string()});
+        return peer;
+    }
 };
 
 bool waitForText(const std::function<std::string()>& read, const std::string& text,
@@ -554,4 +586,127 @@ TEST_F(OnScreen, TypedWrongPasswordKeepsTheLoginWindow) {
     EXPECT_EQ(readText(simulatorLog).find("balance of demo"), std::string::npos)
         << "the main window never opened";
     EXPECT_EQ(savedLogin().savePassword, 0);
+}
+
+namespace {
+
+// The call-log file's dialed calls as number and duration.
+std::vector<std::pair<std::u16string, std::u16string>> dialedCalls(const fs::path& data) {
+    DataFolder folder((data / "Ringlark").string());
+    const Bytes bytes = folder.read(CallLogFileName).value_or(Bytes{});
+    ArchiveReader in(bytes);
+    const int dialed = in.readInt().value_or(0);
+    in.readInt();
+    in.readInt();
+    std::vector<std::pair<std::u16string, std::u16string>> calls;
+    for (int i = 0; i < dialed; ++i) {
+        in.readString(); // name, the same as the number
+        auto number = in.readString().value_or(u"");
+        in.readString(); // time
+        calls.emplace_back(number, in.readString().value_or(u""));
+    }
+    return calls;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The subscriber's whole path through the real dialer on a display, its keys
+// typed into the window: a start with the saved password, registration and the
+// balance, a call through the registrar to a second engine, a key tone that
+// reaches it, hold and retrieve, a recording of what it sends, a blind transfer
+// to a third engine, the records fetched again after the call, and the call in
+// the call-log file when the window's Close ends the program. A second run,
+// ended by SIGTERM, saves its call the same way.
+TEST_F(OnScreen, CallFromTheSavedLoginToTheCallLog) {
+    startDialer();
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(readText(simulatorLog).find("-> 200 login from "), std::string::npos) << "the saved login";
+    Peer answering = startPeer("2001"), target = startPeer("2002");
+    ASSERT_TRUE(waitForLine(answering.output, "reg 0 200", 15s)) << answering.events();
+    ASSERT_TRUE(waitForLine(target.output, "reg 0 200", 15s)) << target.events();
+
+    keys(window, {"2", "0", "0", "1", "Return"});
+    ASSERT_TRUE(waitForLine(answering.output, "call 0 5", 15s)) << answering.events();
+    EXPECT_NE(answering.events().find("incoming 0 sip:demo@127.0.0.1"), std::string::npos);
+
+    // Key tones go out once the dialer's own side of the call is up, not just the peer's.
+    const fs::path engineLog = data / "Ringlark" / "engine.log";
+    EXPECT_TRUE(waitForText([&] { return readText(engineLog); }, "StreamsRunning", 10s));
+    std::this_thread::sleep_for(500ms); // the event's way from the engine to the window
+    keys(window, {"5"});
+    EXPECT_TRUE(waitForLine(answering.output, "dtmf " + std::to_string('5'), 10s)) << answering.events();
+
+    // Held and taken back: the peer's stack sees the call paused by us, then running again.
+    keys(window, {"ctrl+h"});
+    EXPECT_TRUE(waitForText([&] { return answering.engineLog(); }, "PausedByRemote", 10s));
+    keys(window, {"ctrl+h"});
+    const auto afterHold = [&] {
+        const std::string log = answering.engineLog();
+        const auto at = log.rfind("PausedByRemote");
+        return at == std::string::npos ? std::string() : log.substr(at);
+    };
+    EXPECT_TRUE(waitForText(afterHold, "StreamsRunning", 10s)) << answering.engineLog();
+
+    keys(window, {"ctrl+r"});
+    std::this_thread::sleep_for(3s);
+    keys(window, {"ctrl+r"});
+    fs::path recording;
+    for (const auto& entry : fs::directory_iterator(home.path()))
+        if (entry.path().filename().string().starts_with("SoftphoneRecording_"))
+            recording = entry.path();
+    ASSERT_FALSE(recording.empty()) << "no recording in the home folder";
+    EXPECT_EQ(recording.extension(), ".wav");
+    EXPECT_GT(loudSamples(readText(recording)), 4000) << "the peer's chime, about a second of it";
+
+    keys(window, {"ctrl+t", "2", "0", "0", "2"});
+    click(res::Call); // Enter would end the call
+
+    EXPECT_TRUE(waitForLine(target.output, "call 0 5", 20s)) << target.events() << answering.events();
+    EXPECT_NE(target.events().find("incoming 0 sip:2001@127.0.0.1"), std::string::npos)
+        << "the answering peer called the target itself";
+    const std::string records = "GET /cdr 127.0.0.1 -> 200 call records of demo\n";
+    EXPECT_TRUE(
+        waitForText([&] { return std::to_string(countOf(readText(simulatorLog), records)); }, "2", 15s))
+        << "the records fetched again when the call ended\n"
+        << readText(simulatorLog);
+
+    click(res::Close);
+    EXPECT_EQ(waitFor(dialer, 15s), 0);
+    const auto asked = messageLines();
+    EXPECT_NE(std::find(asked.begin(), asked.end(),
+                        "Confirm to Quit\tAre you sure you want to close the Application?"),
+              asked.end())
+        << testing::PrintToString(asked);
+    auto calls = dialedCalls(data);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, u"2001");
+    EXPECT_EQ(calls[0].second.size(), 8u) << "an answered call keeps its duration, hh:mm:ss";
+    EXPECT_EQ(savedLogin().savePassword, 1);
+    EXPECT_EQ(savedLogin().userName, u"demo");
+
+    // Again, with a call to the target that the dialer ends, then SIGTERM.
+    dialer = start(home.path() / "dialer2.out");
+    ASSERT_TRUE(
+        waitForText([&] { return std::to_string(countOf(readText(simulatorLog), records)); }, "3", 15s));
+    window = mainWindow();
+    keys(window, {"2", "0", "0", "2", "Return"});
+    EXPECT_TRUE(waitForLine(target.output, "call 1 5", 15s)) << target.events();
+    EXPECT_NE(target.events().find("incoming 1 sip:demo@127.0.0.1"), std::string::npos) << target.events();
+    keys(window, {"Return"});
+    EXPECT_TRUE(
+        waitForText([&] { return std::to_string(countOf(readText(simulatorLog), records)); }, "4", 15s));
+    ::kill(dialer, SIGTERM);
+    EXPECT_EQ(waitFor(dialer, 10s), 0);
+    calls = dialedCalls(data);
+    ASSERT_EQ(calls.size(), 1u) << "only this run's calls";
+    EXPECT_EQ(calls[0].first, u"2002");
+    EXPECT_EQ(savedLogin().savePassword, 1);
 }

@@ -9,7 +9,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   sip-tester kamailio
-  xvfb xdotool
+  xvfb xdotool dpkg-dev
+  x11vnc x11-apps netpbm
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

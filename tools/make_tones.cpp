@@ -1,5 +1,6 @@
 // Writes the dialer's tones as WAV files (8 kHz, 16-bit, mono) into a folder:
 // the twelve key tones as their DTMF frequency pairs, and a ring cadence.
+// With --announcement FILE it writes the demo number's chime instead.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -59,8 +60,18 @@ void addSilence(std::vector<std::int16_t>& samples, int ms) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--announcement") {
+        // Three rising notes and a pause: what the demo's answering number plays, looped.
+        std::vector<std::int16_t> chime;
+        for (double note : {523.25, 659.25, 783.99}) {
+            addTone(chime, note, note, 300);
+            addSilence(chime, 80);
+        }
+        addSilence(chime, 1000);
+        return writeWav(argv[2], chime) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_tones FOLDER\n");
+        std::fprintf(stderr, "usage: make_tones FOLDER | make_tones --announcement FILE\n");
         return 2;
     }
     const std::string folder = argv[1];

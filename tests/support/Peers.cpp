@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -237,4 +239,15 @@ bool waitForLine(const std::filesystem::path& output, const std::string& line,
         std::this_thread::sleep_for(50ms);
     }
     return false;
+}
+
+long loudSamples(const std::string& wav) {
+    long loud = 0;
+    for (std::size_t i = 44; i + 1 < wav.size(); i += 2) { // samples after the 44-byte header
+        const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(wav[i]) |
+                                                      (static_cast<unsigned char>(wav[i + 1]) << 8));
+        if (std::abs(sample) > 1000)
+            ++loud;
+    }
+    return loud;
 }

@@ -90,6 +90,10 @@ std::unique_ptr<Process> startKamailio(const std::filesystem::path& folder, int 
                                        const std::string& password,
                                        const std::vector<StaticRoute>& routes = {});
 
+// The samples of a mono 16-bit WAV file beyond a whisper (|sample| > 1000): speech or a tone
+// gives thousands a second, silence none.
+long loudSamples(const std::string& wav);
+
 // Polls a file until it holds `line` as a whole line.
 bool waitForLine(const std::filesystem::path& output, const std::string& line,
                  std::chrono::milliseconds limit);
