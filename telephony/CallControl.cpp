@@ -823,7 +823,10 @@ bool CallControl::onKey(const KeyPress& key) {
     switch (key.key) {
     case Key::Enter: {
         const auto& cur = current();
-        if (!(cur.calling || cur.connected || cur.ringing || cur.transferring))
+        // A transfer being typed is completed by Enter as by Call, not the call it would hand over ended.
+        if (lineTable.transferMode && !numberText.empty())
+            Call();
+        else if (!(cur.calling || cur.connected || cur.ringing || cur.transferring))
             Call();
         else if (!endRequested)
             End();

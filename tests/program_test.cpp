@@ -666,8 +666,7 @@ TEST_F(OnScreen, CallFromTheSavedLoginToTheCallLog) {
     EXPECT_EQ(recording.extension(), ".wav");
     EXPECT_GT(loudSamples(readText(recording)), 4000) << "the peer's chime, about a second of it";
 
-    keys(window, {"ctrl+t", "2", "0", "0", "2"});
-    click(res::Call); // Enter would end the call
+    keys(window, {"ctrl+t", "2", "0", "0", "2", "Return"}); // Enter completes the transfer, as Call does
 
     EXPECT_TRUE(waitForLine(target.output, "call 0 5", 20s)) << target.events() << answering.events();
     EXPECT_NE(target.events().find("incoming 0 sip:2001@127.0.0.1"), std::string::npos)

@@ -219,6 +219,17 @@ TEST_F(Calls, EnterEndsTheCallOfTheLineSwitchedTo) {
     EXPECT_EQ(engine.calls, std::vector<std::string>{"releaseCall(" + std::to_string(first) + ")"});
 }
 
+TEST_F(Calls, EnterCompletesATransferBeingTypedInsteadOfEndingTheCall) {
+    const int id = connectedCall(u"2001");
+    main.onCommand(Transfer);
+    dial(u"3001");
+    engine.calls.clear();
+    main.onKey(KeyPress{Key::Enter});
+    EXPECT_EQ(engine.calls,
+              std::vector<std::string>{"xferCall(" + std::to_string(id) + ",sip:3001@127.0.0.1)"});
+    EXPECT_EQ(view.textOf(HeaderLabel), u"Transferring...");
+}
+
 TEST_F(Calls, HoldTwiceTakesTheCallBack) {
     const int id = connectedCall(u"2001");
     main.onCommand(Hold);
