@@ -7,4 +7,9 @@
 class QtCustomEdit : public QLineEdit {
   public:
     using QLineEdit::QLineEdit;
+
+    // An edit outside the window's visible area only carries text the window
+    // sets (its keys go to the window's logic): read-only, it keeps no caret
+    // blinking for no one, which would wake the program twice a second.
+    void setOutOfSight(bool outOfSight) { setReadOnly(outOfSight); }
 };

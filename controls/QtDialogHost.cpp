@@ -134,6 +134,8 @@ void QtDialogHost::build() {
         widget->setProperty("skin", QString::fromLatin1(control.image.data(), int(control.image.size())));
         widget->setObjectName(QStringLiteral("c%1").arg(control.id));
         widget->installEventFilter(this);
+        if (auto* edit = dynamic_cast<QtCustomEdit*>(widget))
+            edit->setOutOfSight(!rect().intersects(widget->geometry()));
         controls_.insert(control.id, widget);
     }
 }

@@ -5,6 +5,7 @@
 #include "controls/QtBitmapSlider.h"
 #include "controls/QtButtonST.h"
 #include "controls/QtCoolBtn.h"
+#include "controls/QtCustomEdit.h"
 #include "controls/QtDialogHost.h"
 #include "controls/Skin.h"
 #include "core/Text.h"
@@ -12,6 +13,8 @@
 #include "support/Fakes.h"
 #include "support/RealMainWindow.h"
 
+#include <QAbstractEventDispatcher>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QToolTip>
@@ -121,6 +124,40 @@ class ControlsWindowsTest : public QObject {
         QVERIFY(line->shownImage() != idle);
         host.setFace(Line1, "");
         QCOMPARE(line->shownImage(), idle);
+    }
+
+    void theNumberFieldOutOfSightKeepsNoCaretBlinkingWhileItHasTheFocus() {
+        // Timers of an edit: its own and its text control's, which runs the caret.
+        const auto timersOf = [](QWidget* edit) {
+            QObjectList objects = edit->findChildren<QObject*>();
+            objects << edit;
+            int count = 0;
+            for (QObject* object : objects)
+                count += QAbstractEventDispatcher::instance()->registeredTimers(object).size();
+            return count;
+        };
+        RealMainWindow window;
+        QWidget* host = window.host.get();
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        auto* number = host->findChild<QLineEdit*>(QStringLiteral("c%1").arg(NumberEdit));
+        QVERIFY(number && !host->rect().intersects(number->geometry()));
+        QVERIFY(number->hasFocus());
+        QTest::keyClick(number, Qt::Key_5); // keys still reach the dialer through it
+        auto* shown = host->findChild<QLabel*>(QStringLiteral("c%1").arg(NumberLabel));
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QStringLiteral("5"));
+        QCOMPARE(timersOf(number), 0);
+
+        // An edit in sight blinks as usual.
+        QDialog dialog;
+        auto* edit = new QtCustomEdit(&dialog);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        QVERIFY(timersOf(edit) > 0);
     }
 
     void aButtonsImagesFollowThePointerAndItsColoursAreItsOwn() {
