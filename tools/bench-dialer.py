@@ -259,11 +259,28 @@ class Ringlark(Phone):
                            env=dict(os.environ, DISPLAY=self.services.display))
 
 
-class Linphonec(Phone):
-    name, user = "linphonec", "linphonec"
+class ConsolePhone(Phone):
+    """A phone without a window: the program of its name, dialling by a command on its input."""
+    dial_command = None
 
     def available(self):
-        return shutil.which("linphonec") is not None
+        return shutil.which(self.name) is not None
+
+    def launch(self, command):
+        return subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, env=self.env)
+
+    def dial(self, process):
+        process.stdin.write(f"{self.dial_command} sip:{CALLEE}@127.0.0.1:{self.services.registrar}\n".encode())
+        process.stdin.flush()
+
+    def stop(self, process):
+        process.kill()
+        process.wait()
+
+
+class Linphonec(ConsolePhone):
+    name, user, dial_command = "linphonec", "linphonec", "call"
 
     def start(self):
         rc = f"{self.home}/linphonerc"
@@ -275,23 +292,11 @@ class Linphonec(Phone):
                     f"reg_expires=300\nreg_sendregister=1\n"
                     f"[sound]\nplayback_dev_id=\ncapture_dev_id=\n")
         os.makedirs(f"{self.home}/.local/share/linphone", exist_ok=True)
-        return subprocess.Popen(["linphonec", "-c", rc], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, env=self.env)
-
-    def dial(self, process):
-        process.stdin.write(f"call sip:{CALLEE}@127.0.0.1:{self.services.registrar}\n".encode())
-        process.stdin.flush()
-
-    def stop(self, process):
-        process.kill()
-        process.wait()
+        return self.launch(["linphonec", "-c", rc])
 
 
-class Baresip(Phone):
-    name, user = "baresip", "baresip"
-
-    def available(self):
-        return shutil.which("baresip") is not None
+class Baresip(ConsolePhone):
+    name, user, dial_command = "baresip", "baresip", "/dial"
 
     def start(self):
         conf = f"{self.home}/baresip"
@@ -303,16 +308,7 @@ class Baresip(Phone):
                     "module stdio.so\nmodule g711.so\nmodule aufile.so\n"
                     f"audio_source aufile,/dev/zero\naudio_player aufile,{self.home}/heard.wav\n"
                     "module_app account.so\nmodule_app menu.so\n")
-        return subprocess.Popen(["baresip", "-f", conf], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, env=self.env)
-
-    def dial(self, process):
-        process.stdin.write(f"/dial sip:{CALLEE}@127.0.0.1:{self.services.registrar}\n".encode())
-        process.stdin.flush()
-
-    def stop(self, process):
-        process.kill()
-        process.wait()
+        return self.launch(["baresip", "-f", conf])
 
 
 class Twinkle(Phone):
