@@ -46,13 +46,10 @@ std::u16string u16s(const QString& text) {
 
 // Tree images: 0 a folder, 1 a call nobody answered, 2 an answered call; others none.
 QIcon treeImage(int image) {
-    static QIcon images[3];
     static const char* const names[3] = {"tree-folder", "tree-unanswered", "tree-answered"};
     if (image < 0 || image > 2)
         return {};
-    if (images[image].isNull())
-        images[image] = QIcon(skin::image(QLatin1String(names[image]), QSize(16, 14)));
-    return images[image];
+    return QIcon(skin::image(QLatin1String(names[image]), QSize(16, 14)));
 }
 
 KeyPress translate(const QKeyEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
@@ -24,15 +25,22 @@ static void registerArtwork() {
 namespace skin {
 
 QPixmap image(const QString& name, QSize size) {
+    // Faces are asked for again at every change of a line's call: each picture is drawn once.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    if (auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
     registerArtwork();
     const QString path = QStringLiteral(":/skin/%1.svg").arg(name);
-    if (name.isEmpty() || !QFile::exists(path))
-        return {};
-    QSvgRenderer renderer(path);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
+    QPixmap pixmap;
+    if (!name.isEmpty() && QFile::exists(path)) {
+        QSvgRenderer renderer(path);
+        pixmap = QPixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+    }
+    drawn.insert(key, pixmap);
     return pixmap;
 }
 
